@@ -1,0 +1,12 @@
+// Close calls behind the Win32 handle wrappers.
+#include "kernel/win32/unique_handle.h"
+
+#include <windows.h>
+
+namespace kernel::win32 {
+
+void KernelHandleTraits::Close(pointer handle) { ::CloseHandle(handle); }
+
+void MappedViewTraits::Close(pointer view) { ::UnmapViewOfFile(view); }
+
+}  // namespace kernel::win32

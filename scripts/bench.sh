@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# make bench: the native benchmarks, optimised and without sanitizers. A benchmark
+# BM_X is measured beside its reference BM_X_Reference in the same run, and printed as
+# the ratio of their CPU times (below 1: faster than the reference).
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root" || exit 1
+scripts/deps.sh || exit 1
+cmake --preset bench >/dev/null || exit 1
+cmake --build --preset bench || exit 1
+
+list=build/bench/benchmarks.txt
+if [ ! -s "$list" ]; then
+  echo "bench: no benchmarks are built yet"
+  exit 0
+fi
+status=0
+while read -r program; do
+  [ -n "$program" ] || continue
+  echo "== $(basename "$program")"
+  output=$("$program" --benchmark_format=console --benchmark_color=false) || status=1
+  printf '%s\n' "$output"
+  printf '%s\n' "$output" | awk '
+    $1 ~ /^BM_/ && ($5 == "ns" || $5 == "us" || $5 == "ms") {
+      scale = ($5 == "us") ? 1000 : ($5 == "ms") ? 1000000 : 1
+      cpu[$1] = $4 * scale
+      order[++n] = $1
+    }
+    END {
+      for (i = 1; i <= n; i++) {
+        name = order[i]
+        if (name ~ /_Reference$/) continue
+        ref = name "_Reference"
+        if (ref in cpu && cpu[ref] > 0)
+          printf "%s: %.1f ns, reference %.1f ns, ratio %.2f\n", name, cpu[name], cpu[ref], cpu[name] / cpu[ref]
+      }
+    }'
+done <"$list"
+exit $status
