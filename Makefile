@@ -1,6 +1,7 @@
 # Entry points: make test (every test, both builds), make demo (the main job under Wine),
-# make bench (native benchmarks). Each installs what it needs first.
-.PHONY: test demo bench clean
+# make bench (native benchmarks), make fuzz (a long run of every fuzz target). Each
+# installs what it needs first.
+.PHONY: test demo bench fuzz clean
 
 test:
 	@scripts/test.sh
@@ -10,6 +11,9 @@ demo:
 
 bench:
 	@scripts/bench.sh
+
+fuzz:
+	@scripts/fuzz.sh
 
 clean:
 	rm -rf build

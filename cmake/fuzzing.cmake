@@ -6,7 +6,8 @@
 # (default 5) over the committed seed corpus CORPUS. New inputs go to a folder of the
 # build tree (first corpus argument), never into CORPUS. The INSTRUMENT libraries are
 # compiled with coverage instrumentation so the fuzzer sees inside the code under test;
-# that instrumentation is inert for their other users. For the longer run of
+# that instrumentation is inert for their other users. The target "fuzzers" builds
+# every fuzzer. For the longer run of
 # scripts/fuzz.sh each fuzzer leaves BUILD/fuzz/NAME/run.txt: the executable, its
 # working corpus, the seed corpus and the dictionary, one a line.
 set(LUMORA_FUZZING OFF)
@@ -35,6 +36,10 @@ function(lumora_add_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   lumora_warnings(${name})
+  if(NOT TARGET fuzzers)
+    add_custom_target(fuzzers)
+  endif()
+  add_dependencies(fuzzers ${name})
 
   set(work_dir ${CMAKE_BINARY_DIR}/fuzz/${name})
   file(MAKE_DIRECTORY ${work_dir}/corpus ${work_dir}/artifacts)

@@ -11,7 +11,7 @@ namespace gearbox {
 
 class ScreenModel final : public ConsoleScreen {
  public:
-  ScreenModel(int width, int height) : width(width), rows(height, std::string(width, ' ')) {}
+  ScreenModel(int columns, int height) : width(columns), rows(height, std::string(columns, ' ')) {}
 
   bool ReadInfo(ScreenBufferInfo& info) override {
     if (!isConsole) return false;
