@@ -11,18 +11,18 @@ namespace {
 
 void AppendFormatted(ConsoleState& state, const char* format, std::va_list args) {
   const std::uint32_t length = state.ConsoleTextLen;
-  const int written = std::vsnprintf(state.ConsoleText.data() + length, kConsoleTextSize - length,
-                                     format, args);
+  const int written =
+      std::vsnprintf(state.ConsoleText.data() + length, kConsoleTextSize - length, format, args);
   if (written > 0) {
-    state.ConsoleTextLen =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{length} + written, kConsoleTextMax));
+    state.ConsoleTextLen = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::uint64_t{length} + written, kConsoleTextMax));
   }
 }
 
 void PadToRowEnd(ConsoleState& state) {
   const std::uint32_t width = static_cast<std::uint32_t>(state.ConsoleWidth);
-  const std::uint32_t pad = std::min(width - state.ConsoleTextLen % width,
-                                     kConsoleTextMax - state.ConsoleTextLen);
+  const std::uint32_t pad =
+      std::min(width - state.ConsoleTextLen % width, kConsoleTextMax - state.ConsoleTextLen);
   std::fill_n(state.ConsoleText.begin() + state.ConsoleTextLen, pad, ' ');
   state.ConsoleTextLen += pad;
 }
@@ -71,7 +71,8 @@ void ShowStatus(ConsoleState& state, ConsoleScreen& screen, FW_STATUS status) {
     ScreenBufferInfo info;
     if (screen.ReadInfo(info)) state.ConsoleRow = info.cursorRow;
   } else if (length < state.ConsolePrevLen) {
-    std::fill(state.ConsoleText.begin() + length, state.ConsoleText.begin() + state.ConsolePrevLen, ' ');
+    std::fill(state.ConsoleText.begin() + length, state.ConsoleText.begin() + state.ConsolePrevLen,
+              ' ');
     count = state.ConsolePrevLen;
   }
 

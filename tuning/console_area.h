@@ -3,11 +3,11 @@
 // itself is reached only through ConsoleScreen.
 #pragma once
 
-#include "fw_status.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include "fw_status.h"
 
 namespace gearbox {
 

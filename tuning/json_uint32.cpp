@@ -1,9 +1,8 @@
 // Conversion of a JSON value to an unsigned 32-bit configuration number.
 #include "json_uint32.h"
 
-#include <nlohmann/json.hpp>
-
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace gearbox {
 

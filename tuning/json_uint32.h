@@ -1,9 +1,8 @@
 // Conversion of a JSON value to an unsigned 32-bit configuration number.
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 
 namespace gearbox {
 

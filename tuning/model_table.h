@@ -2,12 +2,12 @@
 // the configuration records.
 #pragma once
 
-#include "tuning_config.h"
-
 #include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
+
+#include "tuning_config.h"
 
 namespace gearbox {
 

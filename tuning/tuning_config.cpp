@@ -1,13 +1,12 @@
 // Reading one entry of pnp_conf.json into its record, and the validity rules.
 #include "tuning_config.h"
 
+#include <iostream>
+#include <nlohmann/json.hpp>
+
 #include "json_uint32.h"
 #include "model_table.h"
 #include "print_message.h"
-
-#include <nlohmann/json.hpp>
-
-#include <iostream>
 
 namespace gearbox {
 

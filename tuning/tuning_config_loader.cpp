@@ -2,15 +2,14 @@
 // the session's target.
 #include "tuning_config_loader.h"
 
-#include "model_table.h"
-#include "print_message.h"
-
-#include <nlohmann/json.hpp>
-
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
+
+#include "model_table.h"
+#include "print_message.h"
 
 static_assert(NLOHMANN_JSON_VERSION_MAJOR == 3 && NLOHMANN_JSON_VERSION_MINOR == 11 &&
                   NLOHMANN_JSON_VERSION_PATCH == 2,
@@ -30,7 +29,8 @@ void ReadEntries(TuningConfigState& state, std::istream& file, std::ostream& out
   for (const auto& element : root) {
     TuningConfig& config = *state.ConfigList.emplace_back(std::make_unique<TuningConfig>());
     ParseConfigEntry(element, config);
-    if (ValidateConfig(config, out) == -1) throw std::invalid_argument("validate json config error");
+    if (ValidateConfig(config, out) == -1)
+      throw std::invalid_argument("validate json config error");
   }
 }
 
@@ -74,7 +74,8 @@ bool LoadTuningConfig(TuningConfigState& state, std::string_view targetName,
 }
 
 bool LoadTuningConfig(std::string_view targetName) {
-  return LoadTuningConfig(TuningState, targetName, std::filesystem::path(kConfigFileName), std::cout);
+  return LoadTuningConfig(TuningState, targetName, std::filesystem::path(kConfigFileName),
+                          std::cout);
 }
 
 void FreeConfigList(TuningConfigState& state) {

@@ -2,14 +2,14 @@
 // one selected for the session's target, and the session values copied from it.
 #pragma once
 
-#include "tuning_config.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
 #include <string_view>
 #include <vector>
+
+#include "tuning_config.h"
 
 namespace gearbox {
 

@@ -1,18 +1,19 @@
 // The status area's layout against a small screen model: padding, blanking of a longer
 // earlier text, scrolling at the buffer's last row, and statuses without a text.
 #include "console_area.h"
-#include "screen_model.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "screen_model.h"
+
 namespace gearbox {
 namespace {
 
-const std::string kNoData = "FW_STATUS::FW_STATUS_NO_DATA";                     // 28
-const std::string kServiceError = "FW_STATUS::FW_STATUS_SERVICE_ERROR";         // 34
+const std::string kNoData = "FW_STATUS::FW_STATUS_NO_DATA";                      // 28
+const std::string kServiceError = "FW_STATUS::FW_STATUS_SERVICE_ERROR";          // 34
 const std::string kSessionsFull = "FW_STATUS::FW_STATUS_SERVICE_SESSIONS_FULL";  // 42
 
 struct Area {
@@ -105,7 +106,7 @@ TEST(ShowStatus, ScrollsOnlyAsFarAsTheAreaNeeds) {
     int newlines;
     int areaRow;
   } cases[] = {
-      {5, FW_STATUS_NO_DATA, 0, 5},       // one row on the last row
+      {5, FW_STATUS_NO_DATA, 0, 5},        // one row on the last row
       {5, FW_STATUS_SERVICE_ERROR, 1, 4},  // two rows from the last row
       {4, FW_STATUS_SERVICE_ERROR, 0, 4},  // two rows that just fit
   };

@@ -1,12 +1,11 @@
 // InitConsole on Win32: standard output that is not a console makes it fail.
-#include "win32/console_screen.h"
-
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <memory>
 #include <string>
+
+#include "win32/console_screen.h"
 
 namespace gearbox {
 namespace {
@@ -34,8 +33,9 @@ TEST(InitConsoleWin32, FailsWhenStandardOutputIsAFile) {
   char folder[MAX_PATH];
   ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
   const std::string path = std::string(folder) + "console_redirect_test.txt";
-  OwnedHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  OwnedHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                               nullptr));
   ASSERT_NE(file.get(), INVALID_HANDLE_VALUE);
   StdOutputSwap swap(file.get());
   EXPECT_FALSE(InitConsole());

@@ -1,10 +1,10 @@
 // Draws the statuses given on the command line (decimal FW_STATUS values) into the
 // console status area, between a line of output above and one below, for the console
 // test that reads the screen back. Exits 2 when standard output is no console.
-#include "win32/console_screen.h"
-
 #include <cstdlib>
 #include <iostream>
+
+#include "win32/console_screen.h"
 
 int main(int argc, char** argv) {
   std::cout << "above the area" << std::endl;

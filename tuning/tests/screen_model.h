@@ -2,10 +2,10 @@
 // cursor, scrolling when a newline is written at the last row.
 #pragma once
 
-#include "console_area.h"
-
 #include <string>
 #include <vector>
+
+#include "console_area.h"
 
 namespace gearbox {
 

@@ -20,7 +20,8 @@ std::string Entry(const std::string& name, const std::string& overrides = "",
                   const std::string& sleep = "1000", const std::string& model = "kestrel") {
   std::string entry = R"({"D3D_usage_up_threshold": 80, "D3D_usage_down_threshold": 50,
       "D3D_usage_CPU_bound_indicator": 30, "GPUTelemetryPeriod": 100, "kWindowSize": 2.0,
-      "kSleepTime": )" + sleep + R"(, "process_name": ")" + name + R"(", "Model": ")" + model + "\"";
+      "kSleepTime": )" +
+                      sleep + R"(, "process_name": ")" + name + R"(", "Model": ")" + model + "\"";
   if (!overrides.empty()) entry += ", " + overrides;
   return entry + "}";
 }
@@ -89,7 +90,8 @@ TEST(LoadTuningConfig, ValidationBoundaries) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + c.value);
     TuningConfigState state;
-    const auto file = "[" + Entry("Spaceship.exe", "\"" + std::string(c.key) + "\": " + c.value) + "]";
+    const auto file =
+        "[" + Entry("Spaceship.exe", "\"" + std::string(c.key) + "\": " + c.value) + "]";
     const Loaded loaded = Load(state, file);
     if (*c.message == '\0') {
       EXPECT_TRUE(loaded.ok);
@@ -123,7 +125,8 @@ TEST(LoadTuningConfig, FilesThatFailAsAWhole) {
       {"syntax error", "[" + good + ",]", kParseError},
       {"empty file", "", kParseError},
       {"element not an object", "[" + good + ", 7]", kParseError},
-      {"kWindowSize a boolean", "[" + Entry("Spaceship.exe", R"("kWindowSize": true)") + "]", kParseError},
+      {"kWindowSize a boolean", "[" + Entry("Spaceship.exe", R"("kWindowSize": true)") + "]",
+       kParseError},
       // Reading comes before validation: the missing key is all that is reported.
       {"missing key and invalid value",
        R"([{"D3D_usage_up_threshold": 101, "D3D_usage_down_threshold": 50,
@@ -143,7 +146,8 @@ TEST(LoadTuningConfig, FilesThatFailAsAWhole) {
 
 TEST(LoadTuningConfig, AFailingSecondEntryDropsTheFirst) {
   TuningConfigState state;
-  const Loaded loaded = Load(state, "[" + Entry("Spaceship.exe") + ", " + Entry("Other.exe", "", "99") + "]");
+  const Loaded loaded =
+      Load(state, "[" + Entry("Spaceship.exe") + ", " + Entry("Other.exe", "", "99") + "]");
   EXPECT_FALSE(loaded.ok);
   EXPECT_EQ(loaded.output, std::string(kHeader) + "kSleepTime invalid\n" + kParseError);
   ExpectEmpty(state);
@@ -151,18 +155,15 @@ TEST(LoadTuningConfig, AFailingSecondEntryDropsTheFirst) {
 
 // Entries are told apart by their kSleepTime.
 TEST(LoadTuningConfig, SelectsTheFirstExactMatchElseTheLastEntry) {
-  const std::string file = "[" + Entry("Racer.exe", "", "100") + "," + Entry("Spaceship.exe", "", "200") + "," +
-                           Entry("Spaceship.exe", "", "300") + "," + Entry("Puzzle.exe", "", "400") + "]";
+  const std::string file =
+      "[" + Entry("Racer.exe", "", "100") + "," + Entry("Spaceship.exe", "", "200") + "," +
+      Entry("Spaceship.exe", "", "300") + "," + Entry("Puzzle.exe", "", "400") + "]";
   const struct {
     const char* target;
     std::uint32_t sleep;
   } cases[] = {
-      {"Spaceship.exe", 200},
-      {"Racer.exe", 100},
-      {"Puzzle.exe", 400},
-      {"spaceship.exe", 400},
-      {"Spaceship.exe ", 400},
-      {"Missing.exe", 400},
+      {"Spaceship.exe", 200}, {"Racer.exe", 100},      {"Puzzle.exe", 400},
+      {"spaceship.exe", 400}, {"Spaceship.exe ", 400}, {"Missing.exe", 400},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
@@ -177,8 +178,9 @@ TEST(LoadTuningConfig, SelectsTheFirstExactMatchElseTheLastEntry) {
 TEST(LoadTuningConfig, CopiesTheSelectedTimingAndCompletesEveryEntry) {
   TuningConfigState state;
   const std::string file =
-      "[" + Entry("Spaceship.exe", R"("GPUTelemetryPeriod": 250, "kWindowSize": 3.5)", "1500", "merlin") + ",\n" +
-      Entry("Racer.exe", "", "100", "osprey") + "]\n\t ";
+      "[" +
+      Entry("Spaceship.exe", R"("GPUTelemetryPeriod": 250, "kWindowSize": 3.5)", "1500", "merlin") +
+      ",\n" + Entry("Racer.exe", "", "100", "osprey") + "]\n\t ";
   const Loaded loaded = Load(state, file);
   ASSERT_TRUE(loaded.ok);
   EXPECT_EQ(loaded.output, kHeader);

@@ -1,13 +1,14 @@
 // Reading one entry (key order, conversions) and the validation rules (order, messages).
-#include "json_uint32.h"
-#include "model_table.h"
 #include "tuning_config.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+
+#include "json_uint32.h"
+#include "model_table.h"
 
 namespace gearbox {
 namespace {
@@ -90,14 +91,16 @@ TEST(ParseConfigEntry, TheFirstFailingKeyInReadingOrderDecidesTheError) {
     nlohmann::json entry = ValidEntry();
     entry.erase(c.removed);
     const std::string key = c.wrongKind;
-    entry[key] = (key == "process_name" || key == "Model") ? nlohmann::json(5) : nlohmann::json("5");
+    entry[key] =
+        (key == "process_name" || key == "Model") ? nlohmann::json(5) : nlohmann::json("5");
     TuningConfig config;
     try {
       ParseConfigEntry(entry, config);
       ADD_FAILURE() << c.removed << "/" << c.wrongKind << ": nothing raised";
     } catch (const nlohmann::json::exception& error) {
       EXPECT_EQ(error.id, c.expectedId) << c.removed << "/" << c.wrongKind << ": " << error.what();
-      EXPECT_NE(std::string(error.what()).find(c.expectedInText), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find(c.expectedInText), std::string::npos)
+          << error.what();
     }
   }
 }
@@ -123,17 +126,41 @@ TEST(ValidateConfig, ReportsOnlyTheFirstFailingRule) {
     const char* expected;
   } cases[] = {
       {[](TuningConfig&) {}, ""},
-      {[](TuningConfig& c) { c.D3D_usage_up_threshold = 101; c.D3D_usage_down_threshold = 101; },
+      {[](TuningConfig& c) {
+         c.D3D_usage_up_threshold = 101;
+         c.D3D_usage_down_threshold = 101;
+       },
        "D3D_usage_up_threshold invalid\n"},
-      {[](TuningConfig& c) { c.D3D_usage_down_threshold = 101; c.D3D_usage_CPU_bound_indicator = 101; },
+      {[](TuningConfig& c) {
+         c.D3D_usage_down_threshold = 101;
+         c.D3D_usage_CPU_bound_indicator = 101;
+       },
        "D3D_usage_down_threshold invalid\n"},
-      {[](TuningConfig& c) { c.D3D_usage_CPU_bound_indicator = 101; c.kSleepTime = 0; },
+      {[](TuningConfig& c) {
+         c.D3D_usage_CPU_bound_indicator = 101;
+         c.kSleepTime = 0;
+       },
        "D3D_usage_CPU_bound_indicator invalid\n"},
-      {[](TuningConfig& c) { c.kSleepTime = 0; c.GPUTelemetryPeriod = 0; }, "kSleepTime invalid\n"},
-      {[](TuningConfig& c) { c.GPUTelemetryPeriod = 0; c.kWindowSize = 0.5; },
+      {[](TuningConfig& c) {
+         c.kSleepTime = 0;
+         c.GPUTelemetryPeriod = 0;
+       },
+       "kSleepTime invalid\n"},
+      {[](TuningConfig& c) {
+         c.GPUTelemetryPeriod = 0;
+         c.kWindowSize = 0.5;
+       },
        "GPUTelemetryPeriod invalid\n"},
-      {[](TuningConfig& c) { c.kWindowSize = 0.5; c.process_name.clear(); }, "kWindowSize invalid\n"},
-      {[](TuningConfig& c) { c.process_name.clear(); c.Model = "KESTREL"; }, "process_name invalid\n"},
+      {[](TuningConfig& c) {
+         c.kWindowSize = 0.5;
+         c.process_name.clear();
+       },
+       "kWindowSize invalid\n"},
+      {[](TuningConfig& c) {
+         c.process_name.clear();
+         c.Model = "KESTREL";
+       },
+       "process_name invalid\n"},
       {[](TuningConfig& c) { c.Model = "KESTREL"; }, "model_name invalid\n"},
       {[](TuningConfig& c) { c.Model = ""; }, "model_name invalid\n"},
   };
