@@ -1,0 +1,39 @@
+// The command line of gearbox-cli: one sub-command per gearbox export.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gearbox_cli {
+
+enum class Action {
+  Help,
+  PrefMaxGet,
+  PrefMaxSet,
+  PowerLimitGet,
+  PowerLimitSet,
+  TurboGet,
+  TurboSet,
+  Turbo2,
+  OemVar,
+};
+
+struct Command {
+  Action action = Action::Help;
+  int32_t index = 0;
+  uint32_t value = 0;
+};
+
+struct ParseResult {
+  bool ok = false;
+  Command command;
+  std::string error;  // why the arguments were refused
+};
+
+// Parses the arguments after the program name.
+ParseResult ParseArguments(const std::vector<std::string>& args);
+
+extern const char kUsage[];
+
+}  // namespace gearbox_cli

@@ -1,0 +1,121 @@
+// gearbox-cli: a host application for gearbox.dll. Loads the library by name, calls one
+// export through GetProcAddress, prints the value read and exits with the export's result.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli_args.h"
+
+namespace {
+
+using gearbox_cli::Action;
+
+struct ModuleFreer {
+  void operator()(HMODULE module) const { ::FreeLibrary(module); }
+};
+using UniqueModule = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer>;
+
+constexpr int kExitUsage = 64;
+constexpr int kExitUnavailable = 69;
+
+const char* ExportName(Action action) {
+  switch (action) {
+    case Action::PrefMaxGet:
+      return "GetPrefMaxWrapper";
+    case Action::PrefMaxSet:
+      return "SetPrefMaxWrapper";
+    case Action::PowerLimitGet:
+      return "GetPowerLimit";
+    case Action::PowerLimitSet:
+      return "SetPowerLimit";
+    case Action::TurboGet:
+      return "GetTurboEnable";
+    case Action::TurboSet:
+      return "SetTurboEnable";
+    case Action::Turbo2:
+      return "SetTurboEnable2";
+    case Action::OemVar:
+      return "TestSendOEMVar";
+    case Action::Help:
+      break;
+  }
+  return nullptr;
+}
+
+template <typename Function>
+Function As(FARPROC address) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
+}
+
+void PrintValue(const char* label, uint32_t value, const char* unit) {
+  std::printf("%s: %u%s\n", label, value, unit);
+  std::fflush(stdout);
+}
+
+int Run(const gearbox_cli::Command& command, FARPROC address) {
+  using ValueFn = int32_t (*)(uint32_t);
+  using ReadFn = int32_t (*)(uint32_t*);
+  using IndexValueFn = int32_t (*)(int32_t, uint32_t);
+  using IndexReadFn = int32_t (*)(int32_t, uint32_t*);
+
+  uint32_t read = 0;
+  int32_t result = 0;
+  switch (command.action) {
+    case Action::PrefMaxGet:
+      result = As<ReadFn>(address)(&read);
+      if (result == 0) PrintValue("PrefMax", read, "");
+      break;
+    case Action::PrefMaxSet:
+    case Action::Turbo2:
+      result = As<ValueFn>(address)(command.value);
+      break;
+    case Action::PowerLimitGet:
+      result = As<IndexReadFn>(address)(command.index, &read);
+      if (result == 0) PrintValue(command.index == 0 ? "PL1" : "PL2", read, " mW");
+      break;
+    case Action::TurboGet:
+      result = As<IndexReadFn>(address)(command.index, &read);
+      if (result == 0) PrintValue(command.index == 0 ? "PL1 enable" : "PL2 enable", read, "");
+      break;
+    case Action::PowerLimitSet:
+    case Action::TurboSet:
+    case Action::OemVar:
+      result = As<IndexValueFn>(address)(command.index, command.value);
+      break;
+    case Action::Help:
+      break;
+  }
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const gearbox_cli::ParseResult parsed = gearbox_cli::ParseArguments(args);
+  if (!parsed.ok) {
+    std::fprintf(stderr, "gearbox-cli: %s\n%s", parsed.error.c_str(), gearbox_cli::kUsage);
+    return kExitUsage;
+  }
+  if (parsed.command.action == Action::Help) {
+    std::fputs(gearbox_cli::kUsage, stdout);
+    return 0;
+  }
+
+  UniqueModule gearbox(::LoadLibraryA("gearbox.dll"));
+  if (!gearbox) {
+    std::fprintf(stderr, "gearbox-cli: cannot load gearbox.dll (error %lu)\n", ::GetLastError());
+    return kExitUnavailable;
+  }
+  const char* name = ExportName(parsed.command.action);
+  const FARPROC address = ::GetProcAddress(gearbox.get(), name);
+  if (address == nullptr) {
+    std::fprintf(stderr, "gearbox-cli: gearbox.dll does not export %s (error %lu)\n", name, ::GetLastError());
+    return kExitUnavailable;
+  }
+  return Run(parsed.command, address);
+}
