@@ -1,7 +1,9 @@
 # nlohmann/json from Debian's header-only package, for both builds, as the INTERFACE
-# target lumora_nlohmann_json. The MinGW build must not search /usr/include (it would
-# find Linux headers), so the include folder is one in the build tree that holds only a
-# link to the package's folder. The sources check the version (3.11.2) when compiled.
+# target lumora_nlohmann_json.
+#
+# The MinGW build must not search /usr/include (it would find Linux headers), so the
+# include folder is one in the build tree that holds only a link to the package's
+# folder. The sources check the version (3.11.2) when compiled.
 if(NOT TARGET lumora_nlohmann_json)
   set(LUMORA_NLOHMANN_JSON_HEADERS /usr/include/nlohmann)
   if(NOT EXISTS ${LUMORA_NLOHMANN_JSON_HEADERS}/json.hpp)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# make fuzz: builds the native preset and runs every fuzz target for FUZZ_SECONDS
-# (default 600) each, one after the other, from its seed corpus. New inputs are kept in
-# BUILD/fuzz/NAME/corpus, findings in BUILD/fuzz/NAME/artifacts; BUILD is FUZZ_BUILD_DIR,
-# by default build/native.
+# make fuzz: builds the native preset's fuzz targets and runs each for a long time.
+#
+# Each runs for FUZZ_SECONDS (default 600), one after the other, from its seed corpus.
+# New inputs are kept in BUILD/fuzz/NAME/corpus, findings in BUILD/fuzz/NAME/artifacts;
+# BUILD is FUZZ_BUILD_DIR, by default build/native.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root" || exit 1

@@ -1,6 +1,5 @@
-// The console status area: a text buffer laid out in rows of the window's width, drawn
-// in place into the console screen buffer. The layout is worked out here; the console
-// itself is reached only through ConsoleScreen.
+// The console status area: a text buffer laid out in rows of the window's width and its
+// drawing in place, reaching the console only through the ConsoleScreen interface.
 #pragma once
 
 #include <array>

@@ -1,7 +1,6 @@
 // Reading one entry of pnp_conf.json into its record, and the validity rules.
 #include "tuning_config.h"
 
-#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "json_uint32.h"
@@ -44,7 +43,5 @@ int ValidateConfig(const TuningConfig& config, std::ostream& out) {
   WriteMessage(out, failure);
   return -1;
 }
-
-int ValidateConfig(const TuningConfig& config) { return ValidateConfig(config, std::cout); }
 
 }  // namespace gearbox

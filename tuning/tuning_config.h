@@ -34,7 +34,4 @@ void ParseConfigEntry(const nlohmann::json& element, TuningConfig& config);
 // to `out` and returns -1.
 int ValidateConfig(const TuningConfig& config, std::ostream& out);
 
-// ValidateConfig writing to standard output.
-int ValidateConfig(const TuningConfig& config);
-
 }  // namespace gearbox

@@ -1,4 +1,5 @@
 // Fuzz target: arbitrary bytes as pnp_conf.json through the whole configuration loader.
+//
 // Every input must end either in a selected, valid entry or in the loader's failure
 // messages with nothing kept; anything else aborts.
 #include <array>

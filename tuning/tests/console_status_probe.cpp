@@ -1,20 +1,29 @@
-// Draws the statuses given on the command line (decimal FW_STATUS values) into the
-// console status area, between a line of output above and one below, for the console
-// test that reads the screen back. Exits 2 when standard output is no console.
+// A console program that drives the status area from its command line, for the console
+// test that reads the screen back.
+//
+// Arguments run in order: "print:TEXT" writes a line to standard output, "init" calls
+// InitConsole (exit 2 when standard output is no console), a decimal number draws that
+// FW_STATUS.
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 #include "win32/console_screen.h"
 
 int main(int argc, char** argv) {
-  std::cout << "above the area" << std::endl;
-  if (!gearbox::InitConsole()) {
-    std::cerr << "no console" << std::endl;
-    return 2;
-  }
+  constexpr std::string_view kPrint = "print:";
   for (int i = 1; i < argc; ++i) {
-    gearbox::ShowStatus(static_cast<gearbox::FW_STATUS>(std::strtoul(argv[i], nullptr, 10)));
+    const std::string_view argument = argv[i];
+    if (argument.substr(0, kPrint.size()) == kPrint) {
+      std::cout << argument.substr(kPrint.size()) << std::endl;
+    } else if (argument == "init") {
+      if (!gearbox::InitConsole()) {
+        std::cerr << "no console" << std::endl;
+        return 2;
+      }
+    } else {
+      gearbox::ShowStatus(static_cast<gearbox::FW_STATUS>(std::strtoul(argv[i], nullptr, 10)));
+    }
   }
-  std::cout << "done" << std::endl;
   return 0;
 }
