@@ -182,6 +182,7 @@ TEST(ApplyModelTable, SetsBoundsAndStepsFromEachRecordsModel) {
       {"kestrel", 10000, 2350, 196, 196},
       {"osprey", 10000, 2500, 208, 208},
       {"merlin", 10000, 2670, 222, 222},
+      {"Merlin", 0, 0, 0, 0},  // no row: the record keeps what it has
   };
   std::vector<std::unique_ptr<TuningConfig>> list;
   for (const auto& row : rows) {
