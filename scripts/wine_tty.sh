@@ -39,10 +39,10 @@ shift
 cols=${BASH_REMATCH[1]} rows=${BASH_REMATCH[2]}
 loader=${WINE_LOADER:-/usr/lib/wine/wine64}
 
-# A tmux server of our own (private socket) holding one session, both named uniquely.
+# A tmux server of our own, its socket in our own folder, holding one uniquely named session.
 name="wine-tty-$$-$RANDOM"
 work=$(mktemp -d) || exit 1
-tmux_() { tmux -L "$name" "$@"; }
+tmux_() { tmux -S "$work/tmux.socket" "$@"; }
 cleanup() {
   tmux_ kill-session -t "$name" >/dev/null 2>&1
   tmux_ kill-server >/dev/null 2>&1
