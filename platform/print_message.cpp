@@ -10,6 +10,8 @@ namespace gearbox {
 void WriteMessage(std::ostream& out, std::string_view text) {
   try {
     out << text;
+    // A text that ends a line is flushed, so it shows before whatever comes next.
+    if (!text.empty() && text.back() == '\n') out.flush();
   } catch (const std::exception& error) {
     out.clear();
     try {

@@ -1,0 +1,29 @@
+// The sampling loop of a tuning session: once per period, the target's frame-rate and GPU
+// figures over the window, shown status, and one controller step.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "frame_metrics.h"
+#include "power_sharing.h"
+
+namespace gearbox {
+
+// What the loop reads besides its arguments; set before it starts.
+struct SamplingInputs {
+  uint32_t TargetProcessId = 0;
+  uint32_t SampleSleepMs = 0;
+  double MetricsWindow = 0.0;
+  const std::atomic<bool>* ExitRequested = nullptr;
+};
+
+// Runs until ExitRequested is seen after a sample's queries, a query reports that the
+// process is gone, or the controller fails. `showStatus` draws a non-zero query status.
+// Raises nothing.
+void SamplingThread(PowerSharing& powerSharing, std::string csvSwitch, FrameMetrics& metrics,
+                    const SamplingInputs& inputs, const std::function<void(FW_STATUS)>& showStatus);
+
+}  // namespace gearbox

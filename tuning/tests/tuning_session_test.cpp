@@ -1,0 +1,258 @@
+// A whole tuning session over fake system services: the argument checks, each start
+// failure with its result, the console lines, and the teardown.
+#include "tuning_session.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <new>
+#include <stdexcept>
+#include <thread>
+
+#include "fake_frame_metrics.h"
+#include "nexa_session.h"
+#include "platform_commands.h"
+#include "tuning_config_loader.h"
+#include "tuning_fixtures.h"
+
+namespace gearbox {
+namespace {
+
+using testing::CapturedConsole;
+using testing::FakeFrameMetrics;
+using testing::FakeSample;
+using testing::FakeFramework;
+using testing::TemporaryWorkingFolder;
+
+constexpr char kConfig[] = R"([
+  {"D3D_usage_up_threshold": 95, "D3D_usage_down_threshold": 85, "D3D_usage_CPU_bound_indicator": 70,
+   "kSleepTime": 100, "process_name": "Spaceship.exe", "kWindowSize": 200.0,
+   "GPUTelemetryPeriod": 100, "Model": "kestrel"}
+])";
+
+class FakeSessionSystem final : public SessionSystem {
+ public:
+  bool timerGranted = true;
+  bool console = true;
+  uint32_t processId = 4242;
+  bool handlerAdded = true;
+  bool threadStarts = true;
+  FakeFrameMetrics metrics;
+  std::vector<std::string> calls;
+  std::vector<FW_STATUS> shown;
+
+  bool RequestTimerResolution(uint32_t ms) override {
+    calls.push_back("timer " + std::to_string(ms));
+    return timerGranted;
+  }
+  bool InitConsole() override {
+    calls.push_back("console");
+    return console;
+  }
+  void ShowStatus(FW_STATUS status) override { shown.push_back(status); }
+  uint32_t FindProcessByName(const std::string& name) override {
+    calls.push_back("find " + name);
+    return processId;
+  }
+  bool RegisterCtrlHandler() override {
+    calls.push_back("handler");
+    return handlerAdded;
+  }
+  bool RunThread(const std::function<void()>& body) override {
+    calls.push_back("thread");
+    if (!threadStarts) return false;
+    std::thread sampling(body);
+    sampling.join();
+    return true;
+  }
+  FrameMetrics& Metrics() override { return metrics; }
+};
+
+// A session's surroundings: a working folder with pnp_conf.json, the platform, the console.
+struct SessionRig {
+  explicit SessionRig(const char* config = kConfig) {
+    if (config != nullptr) std::ofstream(folder.path() / "pnp_conf.json") << config;
+    FakeSample gone;
+    gone.fpsStatus = FW_STATUS_PROCESS_NOT_EXIST;
+    system.metrics.samples = {FakeSample{}, gone};
+    platform.library.prefMax = 6000;
+  }
+  int32_t Run(const std::string& name = "Spaceship.exe", const std::string& csv = "0") {
+    return RunTuningSession(name, csv, system);
+  }
+  TemporaryWorkingFolder folder;
+  FakeFramework platform;
+  FakeSessionSystem system;
+  CapturedConsole console;
+};
+
+const std::string kConfigLine = "Parse default json <pnp_conf.json> as config file...\n";
+const std::string kHeader =
+    "Process Name: Spaceship.exe\nMonitoring Process Id: 4242\nHit Ctrl-C to exit application.\n";
+const std::string kEcho =
+    "NEXA Init ...\nNEXA init PrefMax to 10000 ...\n"
+    "D3D_usage_up_threshold 95\nD3D_usage_down_threshold 85\nD3D_usage_CPU_bound_indicator 70\n"
+    "kSleepTime 100\nprocess_name Spaceship.exe\nkWindowSize 200\nModel kestrel\nGPUTelemetryPeriod 100\n"
+    "down_step 196\nup_step 196\n";
+const std::string kTeardown = "NEXA init PrefMax to 10000 ...\nNEXA Destroy ...\n";
+
+TEST(TuningSession, ChecksTheTargetNameFirst) {
+  const struct {
+    const char* name;
+    const char* out;  // null: the name passes and the configuration is read
+  } kCases[] = {
+      {"", "Input process name is null\n"},
+      {"game.EXE", "Input process name is invalid, file ext should be exe, e.g. Spaceship.exe\n"},
+      {"game", "Input process name is invalid, file ext should be exe, e.g. Spaceship.exe\n"},
+      {"game.exe.bak", "Input process name is invalid, file ext should be exe, e.g. Spaceship.exe\n"},
+      {"a.b.exe", nullptr},
+      {"exe", nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SessionRig rig(nullptr);
+    EXPECT_EQ(rig.Run(c.name), -1);
+    const std::string out = rig.console.Out();
+    if (c.out != nullptr) {
+      EXPECT_EQ(out, c.out);
+    } else {
+      EXPECT_EQ(out.rfind(kConfigLine + "parse json config error\n", 0), 0u) << out;
+    }
+    EXPECT_TRUE(rig.system.calls.empty());
+  }
+}
+
+TEST(TuningSession, RunsUntilTheTargetEndsAndTearsDown) {
+  SessionRig rig;
+  EXPECT_EQ(rig.Run(), 0);
+  // The controller prints its start tick between the header and the NEXA lines.
+  const std::string out = rig.console.Out();
+  const std::string before = kConfigLine + kHeader;
+  ASSERT_EQ(out.substr(0, before.size()), before);
+  const size_t tickEnd = out.find('\n', before.size());
+  EXPECT_EQ(out.substr(tickEnd + 1), kEcho + kTeardown);
+  EXPECT_EQ(rig.system.calls,
+            (std::vector<std::string>{"timer 100", "console", "find Spaceship.exe", "handler", "thread"}));
+  EXPECT_EQ(rig.system.metrics.calls,
+            (std::vector<std::string>{"fwInitialize", "fwSetGPUTelemetryPeriod 100", "fwStartStream 4242",
+                                      "fwGetCpuName null 0", "fwGetCpuName buffer 18", "fwSetMetricsOffset",
+                                      "fwStopStream 4242", "fwShutdown"}));
+  EXPECT_EQ(rig.system.shown, std::vector<FW_STATUS>{16});
+  EXPECT_EQ(rig.platform.library.prefMax, 10000u);
+  EXPECT_EQ(Nexa().NexaSession.load(), -1) << "the framework session is closed";
+  EXPECT_EQ(rig.platform.system.freed, 1);
+  EXPECT_TRUE(TuningState.ConfigList.empty());
+  EXPECT_EQ(SessionState.TargetProcessId, 4242u);
+}
+
+TEST(TuningSession, StopsOnEachStartFailure) {
+  const struct {
+    const char* name;
+    std::function<void(SessionRig&)> arrange;
+    std::string outEnd;
+  } kCases[] = {
+      {"no console", [](SessionRig& r) { r.system.console = false; }, "\nFailed to initialize console.\n"},
+      {"fwInitialize status", [](SessionRig& r) { r.system.metrics.initializeStatus = 8; }, kConfigLine},
+      {"fwInitialize raises another kind",
+       [](SessionRig& r) { r.system.metrics.initializeThrows = [] { throw std::logic_error("odd"); }; },
+       "fwInitialize caused an unexpected exception 'odd'\n"},
+      {"fwInitialize raises no exception object",
+       [](SessionRig& r) { r.system.metrics.initializeThrows = [] { throw 3; }; },
+       "fwInitialize caused an unexpected exception\n"},
+      {"target not running", [](SessionRig& r) { r.system.processId = 0; }, "Spaceship.exe: not found\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SessionRig rig;
+    c.arrange(rig);
+    EXPECT_EQ(rig.Run(), -1);
+    const std::string out = rig.console.Out();
+    ASSERT_GE(out.size(), c.outEnd.size());
+    EXPECT_EQ(out.substr(out.size() - c.outEnd.size()), c.outEnd) << out;
+    EXPECT_TRUE(TuningState.ConfigList.empty());
+    EXPECT_EQ(rig.platform.library.Count("CreateSession"), 0) << "no framework session was opened";
+  }
+  SessionRig rig;
+  rig.system.metrics.initializeStatus = 8;
+  rig.Run();
+  EXPECT_EQ(rig.system.shown, std::vector<FW_STATUS>{8});
+}
+
+TEST(TuningSession, ReportsAndGoesOnPastStepsThatMayFail) {
+  const struct {
+    const char* name;
+    std::function<void(SessionRig&)> arrange;
+    std::string line;
+  } kCases[] = {
+      {"timer refused", [](SessionRig& r) { r.system.timerGranted = false; },
+       "Not able to set the Windows sleep() resolution\n"},
+      {"bad array new length",
+       [](SessionRig& r) { r.system.metrics.initializeThrows = [] { throw std::bad_array_new_length(); }; },
+       "fwInitialize caused bad array new length exception, with message 'std::bad_array_new_length'\n"},
+      {"runtime error",
+       [](SessionRig& r) { r.system.metrics.initializeThrows = [] { throw std::runtime_error("no provider"); }; },
+       "fwInitialize caused std::runtime exception 'no provider'\n"},
+      {"telemetry period", [](SessionRig& r) { r.system.metrics.telemetryStatus = 10; },
+       "fwSetGPUTelemetryPeriod(100) error\n"},
+      {"stream status", [](SessionRig& r) { r.system.metrics.startStatus = 13; }, "Process Name Not Found.\n"},
+      {"stream raises", [](SessionRig& r) { r.system.metrics.startThrows = true; }, "Unable to start stream\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SessionRig rig;
+    c.arrange(rig);
+    EXPECT_EQ(rig.Run(), 0);
+    const std::string out = rig.console.Out();
+    EXPECT_NE(out.find(c.line), std::string::npos) << out;
+    EXPECT_EQ(out.substr(out.size() - kTeardown.size()), kTeardown);
+  }
+}
+
+TEST(TuningSession, FailsWithAFullTeardownWhenItCannotSample) {
+  const struct {
+    const char* name;
+    std::function<void(SessionRig&)> arrange;
+    std::string shown;
+  } kCases[] = {
+      {"handler not registered", [](SessionRig& r) { r.system.handlerAdded = false; }, ""},
+      {"no framework session", [](SessionRig& r) { r.platform.system.attributes.clear(); },
+       "Fatal Error: NEXA Init ...\n"},
+      {"no sampling thread", [](SessionRig& r) { r.system.threadStarts = false; },
+       kEcho + "Unable to start the sampling thread\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SessionRig rig;
+    c.arrange(rig);
+    EXPECT_EQ(rig.Run(), -1);
+    const std::string out = rig.console.Out();
+    const std::string end = c.shown + kTeardown;
+    EXPECT_EQ(out.substr(out.size() - end.size()), end) << out;
+    EXPECT_EQ(rig.system.metrics.calls.back(), "fwShutdown");
+    EXPECT_TRUE(TuningState.ConfigList.empty());
+  }
+}
+
+TEST(TuningSession, ASecondSessionReadsItsOwnConfiguration) {
+  SessionRig rig;
+  EXPECT_EQ(rig.Run(), 0);
+  std::ofstream(rig.folder.path() / "pnp_conf.json") << "[]";
+  rig.system.metrics.samples = {FakeSample{}};
+  EXPECT_EQ(rig.Run(), -1);
+  const std::string out = rig.console.Out();
+  EXPECT_NE(out.find("Spaceship.exe: target process setting error\n"), std::string::npos) << out;
+}
+
+TEST(ConsoleCtrl, TakesCtrlCAndLeavesEveryOtherEvent) {
+  SessionState.ExitRequested = false;
+  for (uint32_t type : {1u, 2u, 5u, 6u}) {
+    EXPECT_FALSE(HandleConsoleCtrl(type)) << type;
+    EXPECT_FALSE(SessionState.ExitRequested.load());
+  }
+  EXPECT_TRUE(HandleConsoleCtrl(0));
+  EXPECT_TRUE(SessionState.ExitRequested.load());
+  SessionState.ExitRequested = false;
+}
+
+}  // namespace
+}  // namespace gearbox

@@ -1,0 +1,78 @@
+// The AutoPnPTuning export: a tuning session on the Win32 console, with the console
+// control handler that Ctrl-C reaches, and its removal when the library is unloaded.
+#include <windows.h>
+
+#include <atomic>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "print_message.h"
+#include "tuning_session.h"
+#include "win32/console_screen.h"
+#include "win32/framewatch_metrics.h"
+#include "win32/process_lookup.h"
+
+namespace gearbox {
+namespace {
+
+std::atomic<bool> handlerRegistered{false};
+
+BOOL WINAPI OnConsoleCtrl(DWORD controlType) { return HandleConsoleCtrl(controlType) ? TRUE : FALSE; }
+
+class Win32SessionSystem final : public SessionSystem {
+ public:
+  bool RequestTimerResolution(uint32_t ms) override { return ::timeBeginPeriod(ms) == TIMERR_NOERROR; }
+  bool InitConsole() override { return gearbox::InitConsole(); }
+  void ShowStatus(FW_STATUS status) override { gearbox::ShowStatus(status); }
+  uint32_t FindProcessByName(const std::string& name) override { return gearbox::FindProcessByName(name); }
+
+  bool RegisterCtrlHandler() override {
+    // Stays registered after the session, so a later Ctrl-C is still taken by it.
+    if (handlerRegistered.load()) return true;
+    if (!::SetConsoleCtrlHandler(OnConsoleCtrl, TRUE)) return false;
+    handlerRegistered.store(true);
+    return true;
+  }
+
+  bool RunThread(const std::function<void()>& body) override {
+    try {
+      std::thread sampling(body);
+      sampling.join();
+      return true;
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+
+  FrameMetrics& Metrics() override { return FramewatchMetrics(); }
+};
+
+}  // namespace
+}  // namespace gearbox
+
+extern "C" __declspec(dllexport) int32_t AutoPnPTuning(std::string process_name_arg, std::string csv_switch) {
+  try {
+    gearbox::Win32SessionSystem system;
+    return gearbox::RunTuningSession(std::move(process_name_arg), std::move(csv_switch), system);
+  } catch (const std::exception& error) {
+    gearbox::PrintMessage("a standard exception was caught, with message '");
+    gearbox::PrintMessage(error.what());
+    gearbox::PrintMessage("'\n");
+  } catch (...) {
+    gearbox::PrintMessage("AutoPnPTuning ended by an unexpected exception\n");
+  }
+  return -1;
+}
+
+// Once the library is unloaded its handler would point at nothing: a later Ctrl-C in the
+// host would crash it. Remove the handler when the host unloads the library (at process
+// exit nothing is unloaded and nothing needs removing).
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_DETACH && reserved == nullptr && gearbox::handlerRegistered.load()) {
+    ::SetConsoleCtrlHandler(gearbox::OnConsoleCtrl, FALSE);
+  }
+  return TRUE;
+}
