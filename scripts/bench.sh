@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # make bench: the native benchmarks, optimised and without sanitizers. A benchmark
 # BM_X is measured beside its reference BM_X_Reference in the same run, and printed as
-# the ratio of their CPU times (below 1: faster than the reference).
+# the ratio of their CPU times (below 1: faster than the reference). A benchmark with a
+# counter target_ns is printed against that target instead.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root" || exit 1
@@ -25,11 +26,16 @@ while read -r program; do
       scale = ($5 == "us") ? 1000 : ($5 == "ms") ? 1000000 : 1
       cpu[$1] = $4 * scale
       order[++n] = $1
+      for (f = 7; f <= NF; f++) if ($f ~ /^target_ns=/) { split($f, kv, "="); target[$1] = kv[2] }
     }
     END {
       for (i = 1; i <= n; i++) {
         name = order[i]
         if (name ~ /_Reference$/) continue
+        if (name in target && target[name] > 0) {
+          printf "%s: %.1f ns, target %.0f ns, ratio %.2f\n", name, cpu[name], target[name], cpu[name] / target[name]
+          continue
+        }
         ref = name "_Reference"
         if (ref in cpu && cpu[ref] > 0)
           printf "%s: %.1f ns, reference %.1f ns, ratio %.2f\n", name, cpu[name], cpu[ref], cpu[name] / cpu[ref]

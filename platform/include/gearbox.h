@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #if defined(_WIN32) && !defined(GEARBOX_STATIC)
 #if defined(GEARBOX_BUILDING_DLL)
@@ -37,5 +38,16 @@ GEARBOX_API int32_t SetTurboEnable(int32_t index, uint32_t enable);
 GEARBOX_API int32_t SetTurboEnable2(uint32_t mode);
 // Broadcasts the application event carrying `value` for variable `index` (1 to 5).
 GEARBOX_API int32_t TestSendOEMVar(int32_t index, uint32_t value);
+
+// Runs an automatic tuning session for the running process `process_name_arg` (an
+// executable name such as "Spaceship.exe") until Ctrl-C or the end of that process; with
+// `csv_switch` "1" every decision is logged to "<name>_<local date and time>.csv" in the
+// current folder. Reads pnp_conf.json from the current folder and needs a console.
+// Returns 0 once the session ran and was torn down, -1 when it could not start.
+//
+// The arguments are std::string objects passed by value: only a host built with the same
+// MinGW-w64 g++ and C++ runtime (libstdc++, the same string ABI) can call it. Other hosts
+// use the eight functions above.
+GEARBOX_API int32_t AutoPnPTuning(std::string process_name_arg, std::string csv_switch);
 
 }  // extern "C"

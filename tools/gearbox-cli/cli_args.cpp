@@ -17,6 +17,8 @@ const char kUsage[] =
     "  turbo set IDX FLAG       set a power-limit enable flag\n"
     "  turbo2 MODE              1: PL2 := PL1, 0: PL2 back to its value at session start\n"
     "  oemvar IDX VALUE         broadcast the application event for variable IDX (1 to 5)\n"
+    "  tune NAME.exe [CSV]      tune PrefMax for the running process NAME.exe until Ctrl-C;\n"
+    "                           CSV 1 logs every decision (default 0)\n"
     "  --help                   this text\n"
     "The exit status is the result of the gearbox function (-1 shows as 255).\n";
 
@@ -51,7 +53,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
   const std::string& group = args[0];
   if (group == "--help" || group == "-h" || group == "help") {
     if (args.size() != 1) return Fail("--help takes no arguments");
-    return ParseResult{true, {Action::Help, 0, 0}, ""};
+    return ParseResult{true, Command{}, ""};
   }
 
   ParseResult result{true, {}, ""};
@@ -78,6 +80,10 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     command.action = Action::OemVar;
     if (!ParseSigned(args[1], command.index)) return Fail("IDX must be a whole number: " + args[1]);
     if (!ParseUnsigned(args[2], command.value)) return Fail("VALUE must be a whole number: " + args[2]);
+  } else if (group == "tune" && (expect(2) || expect(3))) {
+    command.action = Action::Tune;
+    command.processName = args[1];
+    command.csvSwitch = args.size() == 3 ? args[2] : "0";
   } else {
     std::string words;
     for (const std::string& arg : args) words += (words.empty() ? "" : " ") + arg;

@@ -17,12 +17,15 @@ enum class Action {
   TurboSet,
   Turbo2,
   OemVar,
+  Tune,
 };
 
 struct Command {
   Action action = Action::Help;
   int32_t index = 0;
   uint32_t value = 0;
+  std::string processName;  // tune
+  std::string csvSwitch;    // tune: "1" writes the log
 };
 
 struct ParseResult {

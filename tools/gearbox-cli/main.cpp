@@ -40,6 +40,8 @@ const char* ExportName(Action action) {
       return "SetTurboEnable2";
     case Action::OemVar:
       return "TestSendOEMVar";
+    case Action::Tune:
+      return "AutoPnPTuning";
     case Action::Help:
       break;
   }
@@ -61,6 +63,8 @@ int Run(const gearbox_cli::Command& command, FARPROC address) {
   using ReadFn = int32_t (*)(uint32_t*);
   using IndexValueFn = int32_t (*)(int32_t, uint32_t);
   using IndexReadFn = int32_t (*)(int32_t, uint32_t*);
+  // Callable because this program is built with the same compiler and C++ runtime.
+  using TuneFn = int32_t (*)(std::string, std::string);
 
   uint32_t read = 0;
   int32_t result = 0;
@@ -85,6 +89,9 @@ int Run(const gearbox_cli::Command& command, FARPROC address) {
     case Action::TurboSet:
     case Action::OemVar:
       result = As<IndexValueFn>(address)(command.index, command.value);
+      break;
+    case Action::Tune:
+      result = As<TuneFn>(address)(command.processName, command.csvSwitch);
       break;
     case Action::Help:
       break;

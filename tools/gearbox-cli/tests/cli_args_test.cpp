@@ -23,6 +23,8 @@ TEST(CliArgs, ParsesEverySubCommand) {
       {{"turbo2", "7"}, Action::Turbo2, 0, 7},
       {{"oemvar", "5", "77"}, Action::OemVar, 5, 77},
       {{"oemvar", "-2147483648", "0"}, Action::OemVar, INT32_MIN, 0},
+      {{"tune", "Spaceship.exe"}, Action::Tune, 0, 0},
+      {{"tune", "", "1"}, Action::Tune, 0, 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.args[0]);
@@ -32,6 +34,12 @@ TEST(CliArgs, ParsesEverySubCommand) {
     EXPECT_EQ(result.command.index, c.index);
     EXPECT_EQ(result.command.value, c.value);
   }
+  const ParseResult tune = ParseArguments({"tune", "Spaceship.exe"});
+  EXPECT_EQ(tune.command.processName, "Spaceship.exe");
+  EXPECT_EQ(tune.command.csvSwitch, "0");
+  const ParseResult logged = ParseArguments({"tune", "", "1"});
+  EXPECT_EQ(logged.command.processName, "") << "the session itself refuses an empty name";
+  EXPECT_EQ(logged.command.csvSwitch, "1");
 }
 
 TEST(CliArgs, RefusesWhatItCannotRunExactly) {
@@ -50,6 +58,7 @@ TEST(CliArgs, RefusesWhatItCannotRunExactly) {
       {{"turbo2", "+1"}, "MODE must be a whole number: +1"},
       {{"oemvar", "1"}, "unknown command: oemvar 1"},
       {{"tune"}, "unknown command: tune"},
+      {{"tune", "a.exe", "1", "x"}, "unknown command: tune a.exe 1 x"},
       {{"--help", "x"}, "--help takes no arguments"},
   };
   for (const auto& c : kCases) {
