@@ -1,0 +1,68 @@
+// game-sim's command line: values taken, help, and each kind of bad option refused.
+#include "game_options.h"
+
+#include <gtest/gtest.h>
+
+namespace game_sim {
+namespace {
+
+using Outcome = ParsedOptions::Outcome;
+
+TEST(GameOptions, DefaultsAndEveryOption) {
+  const ParsedOptions none = ParseOptions({});
+  ASSERT_EQ(none.outcome, Outcome::kRun);
+  EXPECT_EQ(none.settings.gpuMs, 12.0);
+  EXPECT_EQ(none.settings.cpuMs, 6.0);
+  EXPECT_EQ(none.settings.fpsCap, 0.0);
+  EXPECT_EQ(none.settings.swapChains, 1u);
+  EXPECT_EQ(none.settings.runSeconds, 0u);
+
+  const ParsedOptions all = ParseOptions(
+      {"--gpu-ms", "8.5", "--cpu-ms", "0", "--fps-cap", "60", "--swap-chains", "3", "--seconds", "30"});
+  ASSERT_EQ(all.outcome, Outcome::kRun) << all.error;
+  EXPECT_EQ(all.settings.gpuMs, 8.5);
+  EXPECT_EQ(all.settings.cpuMs, 0.0);
+  EXPECT_EQ(all.settings.fpsCap, 60.0);
+  EXPECT_EQ(all.settings.swapChains, 3u);
+  EXPECT_EQ(all.settings.runSeconds, 30u);
+}
+
+TEST(GameOptions, HelpWinsWherever) {
+  EXPECT_EQ(ParseOptions({"--help"}).outcome, Outcome::kHelp);
+  EXPECT_EQ(ParseOptions({"--seconds", "3", "-h"}).outcome, Outcome::kHelp);
+  EXPECT_NE(UsageText().find("--swap-chains"), std::string::npos);
+}
+
+TEST(GameOptions, RefusesBadOptionsSayingWhichAndWhy) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--fast"}, "unknown option '--fast'"},
+      {{"gpu-ms", "3"}, "unknown option 'gpu-ms'"},
+      {{"--gpu-ms"}, "--gpu-ms needs a value"},
+      {{"--gpu-ms", "0"}, "--gpu-ms '0'"},
+      {{"--gpu-ms", "1000.5"}, "--gpu-ms '1000.5'"},
+      {{"--gpu-ms", "12ms"}, "--gpu-ms '12ms'"},
+      {{"--gpu-ms", "nan"}, "--gpu-ms 'nan'"},
+      {{"--cpu-ms", "-1"}, "--cpu-ms '-1'"},
+      {{"--fps-cap", "0.5"}, "--fps-cap '0.5'"},
+      {{"--fps-cap", "1001"}, "--fps-cap '1001'"},
+      {{"--swap-chains", "0"}, "--swap-chains '0'"},
+      {{"--swap-chains", "9"}, "--swap-chains '9'"},
+      {{"--swap-chains", "2.0"}, "--swap-chains '2.0'"},
+      {{"--seconds", "-3"}, "--seconds '-3'"},
+      {{"--seconds", "86401"}, "--seconds '86401'"},
+      {{"--seconds", "99999999999"}, "--seconds '99999999999'"},
+      {{"--seconds", ""}, "--seconds ''"},
+  };
+  for (const Case& c : cases) {
+    const ParsedOptions parsed = ParseOptions(c.args);
+    EXPECT_EQ(parsed.outcome, Outcome::kError) << c.message;
+    EXPECT_EQ(parsed.error.rfind(c.message, 0), 0u) << parsed.error;
+  }
+}
+
+}  // namespace
+}  // namespace game_sim
