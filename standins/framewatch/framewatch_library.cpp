@@ -64,15 +64,21 @@ struct Snapshot {
 // The stream's frames over the window: INVALID_SESSION without a stream, PROCESS_NOT_EXIST
 // once the process has ended, NO_DATA without a report or without a frame in the window,
 // ERROR for a report that is not one. Caller holds the library's lock.
-Snapshot TakeSnapshot(Library& library, uint32_t processId, double windowMs) {
+Snapshot Failed(Status status) {
   Snapshot snapshot;
-  ProcessStreams::Stream* stream = library.streams.Find(processId);
-  if (stream == nullptr) return {FW_STATUS_INVALID_SESSION};
-  if (stream->ProcessEnded()) return {FW_STATUS_PROCESS_NOT_EXIST};
-  const FrameReport* report = stream->Report();
-  if (report == nullptr) return {FW_STATUS_NO_DATA};
-  if (!IsValidReport(*report)) return {FW_STATUS_ERROR};
+  snapshot.status = status;
+  return snapshot;
+}
 
+Snapshot TakeSnapshot(Library& library, uint32_t processId, double windowMs) {
+  ProcessStreams::Stream* stream = library.streams.Find(processId);
+  if (stream == nullptr) return Failed(FW_STATUS_INVALID_SESSION);
+  if (stream->ProcessEnded()) return Failed(FW_STATUS_PROCESS_NOT_EXIST);
+  const FrameReport* report = stream->Report();
+  if (report == nullptr) return Failed(FW_STATUS_NO_DATA);
+  if (!IsValidReport(*report)) return Failed(FW_STATUS_ERROR);
+
+  Snapshot snapshot;
   snapshot.swapChains = report->swapChainCount.load(std::memory_order_relaxed);
   if (const uint32_t override = registry::FaultValue("SwapChainCount"); override != 0) {
     snapshot.swapChains = std::min(override, kMaxSwapChains);

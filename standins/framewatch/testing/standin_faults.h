@@ -18,7 +18,7 @@ class StandinFaults {
   // nothing else.
   void SetStatus(const std::string& operation, uint32_t status);
   // `operation` raises the exception of `kind` (see injected_exception.h); `message` is
-  // the text of a runtime_error or custom one.
+  // the text of a runtime_error or custom one. The kind "" raises nothing again.
   void SetThrow(const std::string& operation, const std::string& kind, const std::string& message = "");
   // Every process reports this many swap chains (1 to 8; 0 restores what it reports itself).
   void SetSwapChainCount(uint32_t count);

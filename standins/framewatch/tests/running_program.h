@@ -1,0 +1,33 @@
+// For tests: a program started in the background, ended when the object goes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "unique_handle.h"
+
+namespace framewatch_standin {
+
+class RunningProgram {
+ public:
+  explicit RunningProgram(const std::string& commandLine);
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  bool started() const { return static_cast<bool>(process_); }
+  uint32_t processId() const { return processId_; }
+  // True once the program has ended, waiting up to `timeoutMs`.
+  bool WaitForExit(uint32_t timeoutMs);
+  void Terminate();
+
+ private:
+  UniqueKernelHandle process_;
+  uint32_t processId_ = 0;
+};
+
+// The folder of the running test program, where every program of the build lies, with a
+// trailing backslash.
+std::string ProgramFolder();
+
+}  // namespace framewatch_standin
