@@ -82,7 +82,6 @@ int RunGame(const GameSettings& settings) {
     const int64_t present = Now();
     const int64_t elapsed = present - lastPresent;
     lastPresent = present;
-    if (elapsed <= 0) continue;
     // The GPU keeps the model's share of the frame even when the frame ran long or short.
     const auto gpuBusy = static_cast<int64_t>(static_cast<double>(elapsed) * times.GpuShare());
     for (uint32_t chain = 0; chain < settings.swapChains; ++chain) {

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace framewatch_standin {
 namespace {
@@ -43,6 +45,30 @@ TEST(FrameRing, AfterWrapAroundKeepsTheNewestFramesThatCannotBeHalfWritten) {
   for (size_t i = 1; i < copy.frames.size(); ++i) {
     ASSERT_EQ(copy.frames[i].endTicks, copy.frames[i - 1].endTicks + 1);
   }
+}
+
+TEST(FrameRing, CopiesTakenWhileTheWriterWrapsHoldOnlyWholeConsecutiveFrames) {
+  auto report = NewReport(1);
+  constexpr int64_t kFrames = 20 * static_cast<int64_t>(kRingEntries);
+  std::atomic<bool> done{false};
+  // Every field of frame n is derived from n, so a half-overwritten entry shows.
+  std::thread writer([&] {
+    for (int64_t n = 1; n <= kFrames; ++n) AppendFrame(*report, {n, n + 1, n / 2, 0});
+    done = true;
+  });
+  int copies = 0;
+  while (!done || copies == 0) {
+    const RingCopy copy = CopyRing(*report);
+    ++copies;
+    for (size_t i = 0; i < copy.frames.size(); ++i) {
+      const FrameSample& frame = copy.frames[i];
+      ASSERT_EQ(frame.frameTicks, frame.endTicks + 1);
+      ASSERT_EQ(frame.gpuBusyTicks, frame.endTicks / 2);
+      if (i > 0) ASSERT_EQ(frame.endTicks, copy.frames[i - 1].endTicks + 1);
+    }
+  }
+  writer.join();
+  EXPECT_EQ(CopyRing(*report).frames.back().endTicks, kFrames);
 }
 
 TEST(FrameRing, LeavesOutMalformedEntriesAndCutsGpuTimeToTheFrame) {
