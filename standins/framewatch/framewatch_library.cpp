@@ -61,27 +61,28 @@ struct Snapshot {
   std::optional<TickWindow> window;
 };
 
-// The stream's frames over the window: INVALID_SESSION without a stream, PROCESS_NOT_EXIST
-// once the process has ended, NO_DATA without a report or without a frame in the window,
-// ERROR for a report that is not one. Caller holds the library's lock.
 Snapshot Failed(Status status) {
   Snapshot snapshot;
   snapshot.status = status;
   return snapshot;
 }
 
+// The stream's frames over the window: INVALID_SESSION without a stream, PROCESS_NOT_EXIST
+// once the process has ended, NO_DATA without a published report or without a frame in the
+// window, ERROR for a region that is not a report. Caller holds the library's lock.
 Snapshot TakeSnapshot(Library& library, uint32_t processId, double windowMs) {
   ProcessStreams::Stream* stream = library.streams.Find(processId);
   if (stream == nullptr) return Failed(FW_STATUS_INVALID_SESSION);
   if (stream->ProcessEnded()) return Failed(FW_STATUS_PROCESS_NOT_EXIST);
   const FrameReport* report = stream->Report();
-  if (report == nullptr) return Failed(FW_STATUS_NO_DATA);
+  // A writer that has created its region but not yet filled the header publishes no magic.
+  if (report == nullptr || report->magic.load(std::memory_order_acquire) == 0) return Failed(FW_STATUS_NO_DATA);
   if (!IsValidReport(*report)) return Failed(FW_STATUS_ERROR);
 
   Snapshot snapshot;
   snapshot.swapChains = report->swapChainCount.load(std::memory_order_relaxed);
-  if (const uint32_t override = registry::FaultValue("SwapChainCount"); override != 0) {
-    snapshot.swapChains = std::min(override, kMaxSwapChains);
+  if (const uint32_t forced = registry::FaultValue("SwapChainCount"); forced != 0) {
+    snapshot.swapChains = std::min(forced, kMaxSwapChains);
   }
   snapshot.ticksPerSecond = report->ticksPerSecond.load(std::memory_order_relaxed);
   snapshot.ring = CopyRing(*report);

@@ -134,6 +134,29 @@ TEST_F(FramewatchLibrary, NoDataWithoutAReportOrWithoutRecentFrames) {
   EXPECT_EQ(fps[0].fps_valid, 1);
 }
 
+TEST_F(FramewatchLibrary, AnUnpublishedHeaderIsNoDataAForeignOneAnError) {
+  // A region of the report's name that no report writer has filled.
+  const UniqueKernelHandle mapping(::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                                        sizeof(FrameReport), FrameReportName(Self()).c_str()));
+  ASSERT_TRUE(mapping);
+  const UniqueMappedView view(::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, sizeof(FrameReport)));
+  ASSERT_TRUE(view);
+  auto* words = static_cast<uint32_t*>(view.get());
+  ASSERT_EQ(fwStartStream(Self()), FW_STATUS_SUCCESS);
+  FpsRecord fps{};
+  GpuRecord gpu{};
+  uint32_t count = 1;
+  EXPECT_EQ(fwGetFramesPerSecondData(Self(), &fps, 500.0, &count), FW_STATUS_NO_DATA);
+  EXPECT_EQ(count, 0u);
+
+  words[0] = 0x12345678;  // someone else's magic
+  count = 1;
+  EXPECT_EQ(fwGetFramesPerSecondData(Self(), &fps, 500.0, &count), FW_STATUS_ERROR);
+  EXPECT_EQ(fwGetGPUData(Self(), &gpu, 500.0), FW_STATUS_ERROR);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(fwStopStream(Self()), FW_STATUS_SUCCESS);
+}
+
 TEST_F(FramewatchLibrary, WritesAtMostTheCountOnEntryAndReturnsTheSwapChainCount) {
   Publish(3);
   Present(100, 10.0, 5.0);
