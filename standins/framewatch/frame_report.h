@@ -36,7 +36,8 @@ struct FrameReport {
   FrameEntry entries[kRingEntries];
 };
 
-static_assert(std::atomic<int64_t>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free &&
+static_assert(std::atomic<int64_t>::is_always_lock_free &&
+                  std::atomic<uint64_t>::is_always_lock_free &&
                   std::atomic<uint32_t>::is_always_lock_free,
               "the report is shared between processes: its words must be lock-free");
 static_assert(sizeof(FrameEntry) == 32);

@@ -76,7 +76,8 @@ Snapshot TakeSnapshot(Library& library, uint32_t processId, double windowMs) {
   if (stream->ProcessEnded()) return Failed(FW_STATUS_PROCESS_NOT_EXIST);
   const FrameReport* report = stream->Report();
   // A writer that has created its region but not yet filled the header publishes no magic.
-  if (report == nullptr || report->magic.load(std::memory_order_acquire) == 0) return Failed(FW_STATUS_NO_DATA);
+  if (report == nullptr || report->magic.load(std::memory_order_acquire) == 0)
+    return Failed(FW_STATUS_NO_DATA);
   if (!IsValidReport(*report)) return Failed(FW_STATUS_ERROR);
 
   Snapshot snapshot;
@@ -86,7 +87,8 @@ Snapshot TakeSnapshot(Library& library, uint32_t processId, double windowMs) {
   }
   snapshot.ticksPerSecond = report->ticksPerSecond.load(std::memory_order_relaxed);
   snapshot.ring = CopyRing(*report);
-  snapshot.window = WindowOf(snapshot.ring, Now(), windowMs, library.metricsOffsetMs, snapshot.ticksPerSecond);
+  snapshot.window =
+      WindowOf(snapshot.ring, Now(), windowMs, library.metricsOffsetMs, snapshot.ticksPerSecond);
   if (!snapshot.window) snapshot.status = FW_STATUS_NO_DATA;
   return snapshot;
 }
@@ -166,10 +168,12 @@ extern "C" FW_STATUS fwGetFramesPerSecondData(uint32_t processId, void* fpsRecor
   Library& library = State();
   std::lock_guard lock(library.mutex);
   if (!library.initialized) return FW_STATUS_SERVICE_NOT_INITIALIZED;
-  if (fpsRecords == nullptr || swapChainCount == nullptr || !IsWindow(windowMs)) return FW_STATUS_ERROR;
+  if (fpsRecords == nullptr || swapChainCount == nullptr || !IsWindow(windowMs))
+    return FW_STATUS_ERROR;
 
   const Snapshot snapshot = TakeSnapshot(library, processId, windowMs);
-  if (snapshot.status != FW_STATUS_SUCCESS && snapshot.status != FW_STATUS_NO_DATA) return snapshot.status;
+  if (snapshot.status != FW_STATUS_SUCCESS && snapshot.status != FW_STATUS_NO_DATA)
+    return snapshot.status;
   auto* records = static_cast<FpsRecord*>(fpsRecords);
   const uint32_t written = std::min(*swapChainCount, snapshot.swapChains);
   for (uint32_t chain = 0; chain < written; ++chain) {
@@ -197,7 +201,8 @@ extern "C" FW_STATUS fwGetGPUData(uint32_t processId, void* gpuRecord, double wi
   if (gpuRecord == nullptr || !IsWindow(windowMs)) return FW_STATUS_ERROR;
 
   const Snapshot snapshot = TakeSnapshot(library, processId, windowMs);
-  if (snapshot.status != FW_STATUS_SUCCESS && snapshot.status != FW_STATUS_NO_DATA) return snapshot.status;
+  if (snapshot.status != FW_STATUS_SUCCESS && snapshot.status != FW_STATUS_NO_DATA)
+    return snapshot.status;
   GpuRecord record{};
   if (snapshot.window) {
     const GpuFigures figures = GpuUtilizationOver(snapshot.ring.frames, *snapshot.window);

@@ -20,8 +20,8 @@ inline constexpr Status FW_STATUS_ERROR = 19;
 
 // One swap chain's frame-rate figures.
 struct FpsRecord {
-  uint64_t swap_chain;     // index of the swap chain in the process's report
-  uint32_t frame_count;    // presents in the window
+  uint64_t swap_chain;   // index of the swap chain in the process's report
+  uint32_t frame_count;  // presents in the window
   uint8_t reserved0[60];
   double fps_avg;
   uint8_t reserved1[32];

@@ -49,14 +49,15 @@ FrameRateFigures FrameRateOver(const std::vector<FrameSample>& frames, uint32_t 
                                const TickWindow& window, int64_t ticksPerSecond) {
   std::vector<int64_t> frameTicks;
   for (const FrameSample& frame : frames) {
-    if (frame.swapChain == swapChain && Inside(frame, window)) frameTicks.push_back(frame.frameTicks);
+    if (frame.swapChain == swapChain && Inside(frame, window))
+      frameTicks.push_back(frame.frameTicks);
   }
   FrameRateFigures figures;
   figures.frames = static_cast<uint32_t>(frameTicks.size());
   if (frameTicks.empty()) return figures;
 
-  const double seconds =
-      static_cast<double>(window.endTicks - window.startTicks) / static_cast<double>(ticksPerSecond);
+  const double seconds = static_cast<double>(window.endTicks - window.startTicks) /
+                         static_cast<double>(ticksPerSecond);
   figures.fpsAvg = static_cast<double>(frameTicks.size()) / seconds;
   const auto rank = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(frameTicks.size())));
   std::nth_element(frameTicks.begin(), frameTicks.begin() + static_cast<std::ptrdiff_t>(rank - 1),

@@ -10,9 +10,9 @@ inline constexpr uint32_t kFullPrefMax = 10000;
 inline constexpr double kLongestFrameMs = 1000.0;
 
 struct GameSettings {
-  double gpuMs = 12.0;     // GPU work per frame
-  double cpuMs = 6.0;      // CPU work per frame at PrefMax 10000
-  double fpsCap = 0.0;     // frames per second at most; 0: no cap
+  double gpuMs = 12.0;  // GPU work per frame
+  double cpuMs = 6.0;   // CPU work per frame at PrefMax 10000
+  double fpsCap = 0.0;  // frames per second at most; 0: no cap
   uint32_t swapChains = 1;
   uint32_t runSeconds = 0;  // 0: until ended from outside
 };

@@ -51,8 +51,9 @@ int RunGame(const GameSettings& settings) {
   framewatch_standin::FrameReport& report = region->report();
   const int64_t ticksPerSecond = report.ticksPerSecond.load(std::memory_order_relaxed);
   const double ticksPerMs = static_cast<double>(ticksPerSecond) / 1000.0;
-  std::printf("game-sim: process %u, GPU %g ms, CPU %g ms at PrefMax 10000, cap %g, %u swap chain(s)\n",
-              processId, settings.gpuMs, settings.cpuMs, settings.fpsCap, settings.swapChains);
+  std::printf(
+      "game-sim: process %u, GPU %g ms, CPU %g ms at PrefMax 10000, cap %g, %u swap chain(s)\n",
+      processId, settings.gpuMs, settings.cpuMs, settings.fpsCap, settings.swapChains);
   std::fflush(stdout);
 
   const TimerResolution resolution;

@@ -19,7 +19,8 @@ std::optional<double> Number(const std::string& text) {
 }
 
 std::optional<uint32_t> Whole(const std::string& text, uint32_t low, uint32_t high) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+      text.size() > 9) {
     return std::nullopt;
   }
   const auto value = static_cast<uint32_t>(std::stoul(text));
@@ -45,8 +46,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       parsed.outcome = ParsedOptions::Outcome::kHelp;
       return parsed;
     }
-    if (option != "--gpu-ms" && option != "--cpu-ms" && option != "--fps-cap" && option != "--swap-chains" &&
-        option != "--seconds") {
+    if (option != "--gpu-ms" && option != "--cpu-ms" && option != "--fps-cap" &&
+        option != "--swap-chains" && option != "--seconds") {
       return Error("unknown option '" + option + "'");
     }
     if (i + 1 == args.size()) return Error(option + " needs a value");
@@ -56,7 +57,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       const bool chains = option == "--swap-chains";
       const std::optional<uint32_t> whole = chains ? Whole(value, 1, 8) : Whole(value, 0, 86400);
       if (!whole) {
-        return Error(option + " '" + value + "' is not a whole number from " + (chains ? "1 to 8" : "0 to 86400"));
+        return Error(option + " '" + value + "' is not a whole number from " +
+                     (chains ? "1 to 8" : "0 to 86400"));
       }
       (chains ? settings.swapChains : settings.runSeconds) = *whole;
       continue;
@@ -90,7 +92,8 @@ std::string UsageText() {
          "\n"
          "  --gpu-ms MS        GPU work per frame, above 0 to 1000 ms (default 12)\n"
          "  --cpu-ms MS        CPU work per frame at PrefMax 10000, 0 to 1000 ms (default 6)\n"
-         "  --fps-cap FPS      at most this many frames a second, 1 to 1000; 0: no cap (default 0)\n"
+         "  --fps-cap FPS      at most this many frames a second, 1 to 1000; 0: no cap (default "
+         "0)\n"
          "  --swap-chains N    swap chains the game reports, 1 to 8 (default 1)\n"
          "  --seconds N        run time, 0 to 86400 s; 0 runs until ended (default 0)\n"
          "  --help, -h         this text\n";

@@ -13,12 +13,15 @@ void StandinFaults::SetStatus(const std::string& operation, uint32_t status) {
   registry::SetFaultValue(operation, status);
 }
 
-void StandinFaults::SetThrow(const std::string& operation, const std::string& kind, const std::string& message) {
+void StandinFaults::SetThrow(const std::string& operation, const std::string& kind,
+                             const std::string& message) {
   registry::SetFaultText(operation + "Throws", kind);
   if (!message.empty()) registry::SetFaultText("ThrowMessage", message);
 }
 
-void StandinFaults::SetSwapChainCount(uint32_t count) { registry::SetFaultValue("SwapChainCount", count); }
+void StandinFaults::SetSwapChainCount(uint32_t count) {
+  registry::SetFaultValue("SwapChainCount", count);
+}
 
 uint32_t StandinFaults::Calls(const std::string& name) const { return registry::CallValue(name); }
 

@@ -19,7 +19,8 @@ class StandinFaults {
   void SetStatus(const std::string& operation, uint32_t status);
   // `operation` raises the exception of `kind` (see injected_exception.h); `message` is
   // the text of a runtime_error or custom one. The kind "" raises nothing again.
-  void SetThrow(const std::string& operation, const std::string& kind, const std::string& message = "");
+  void SetThrow(const std::string& operation, const std::string& kind,
+                const std::string& message = "");
   // Every process reports this many swap chains (1 to 8; 0 restores what it reports itself).
   void SetSwapChainCount(uint32_t count);
   // Calls\<name>: an export's call count, or one of the recorded arguments.

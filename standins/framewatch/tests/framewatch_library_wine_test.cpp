@@ -136,10 +136,12 @@ TEST_F(FramewatchLibrary, NoDataWithoutAReportOrWithoutRecentFrames) {
 
 TEST_F(FramewatchLibrary, AnUnpublishedHeaderIsNoDataAForeignOneAnError) {
   // A region of the report's name that no report writer has filled.
-  const UniqueKernelHandle mapping(::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                                        sizeof(FrameReport), FrameReportName(Self()).c_str()));
+  const UniqueKernelHandle mapping(::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr,
+                                                        PAGE_READWRITE, 0, sizeof(FrameReport),
+                                                        FrameReportName(Self()).c_str()));
   ASSERT_TRUE(mapping);
-  const UniqueMappedView view(::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, sizeof(FrameReport)));
+  const UniqueMappedView view(
+      ::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, sizeof(FrameReport)));
   ASSERT_TRUE(view);
   auto* words = static_cast<uint32_t*>(view.get());
   ASSERT_EQ(fwStartStream(Self()), FW_STATUS_SUCCESS);
@@ -237,7 +239,8 @@ TEST_F(FramewatchLibrary, EveryOperationButInitializeNeedsAnInitializedLibrary) 
   EXPECT_EQ(fwStartStream(Self()), FW_STATUS_SERVICE_NOT_INITIALIZED);
   EXPECT_EQ(fwGetCpuName(nullptr, &size), FW_STATUS_SERVICE_NOT_INITIALIZED);
   EXPECT_EQ(fwSetMetricsOffset(0.0), FW_STATUS_SERVICE_NOT_INITIALIZED);
-  EXPECT_EQ(fwGetFramesPerSecondData(Self(), &fps, 100.0, &count), FW_STATUS_SERVICE_NOT_INITIALIZED);
+  EXPECT_EQ(fwGetFramesPerSecondData(Self(), &fps, 100.0, &count),
+            FW_STATUS_SERVICE_NOT_INITIALIZED);
   EXPECT_EQ(fwGetGPUData(Self(), &gpu, 100.0), FW_STATUS_SERVICE_NOT_INITIALIZED);
   EXPECT_EQ(fwStopStream(Self()), FW_STATUS_SERVICE_NOT_INITIALIZED);
   EXPECT_EQ(fwShutdown(), FW_STATUS_SERVICE_NOT_INITIALIZED);

@@ -25,7 +25,8 @@ struct Figures {
 Figures Query(uint32_t processId) {
   Figures figures;
   std::vector<FpsRecord> records(8);
-  figures.status = fwGetFramesPerSecondData(processId, records.data(), kWindowMs, &figures.swapChains);
+  figures.status =
+      fwGetFramesPerSecondData(processId, records.data(), kWindowMs, &figures.swapChains);
   const FW_STATUS gpu = fwGetGPUData(processId, &figures.gpu, kWindowMs);
   if (figures.status == FW_STATUS_SUCCESS) figures.status = gpu;
   figures.fps = records[0];
@@ -39,7 +40,8 @@ Figures QueryUntil(uint32_t processId, Done done, DWORD timeoutMs = 20000) {
   Figures figures;
   do {
     figures = Query(processId);
-    if (figures.status == FW_STATUS_SUCCESS && figures.fps.fps_valid && figures.gpu.gpu_valid && done(figures)) {
+    if (figures.status == FW_STATUS_SUCCESS && figures.fps.fps_valid && figures.gpu.gpu_valid &&
+        done(figures)) {
       break;
     }
     ::Sleep(100);
@@ -57,7 +59,9 @@ class GameSimStream : public ::testing::Test {
     fwShutdown();
     nexa_standin::RegistryStore::Reset();
   }
-  static std::string GameSim(const std::string& options) { return ProgramFolder() + "game-sim.exe " + options; }
+  static std::string GameSim(const std::string& options) {
+    return ProgramFolder() + "game-sim.exe " + options;
+  }
 
   StandinFaults faults_;
 };
@@ -68,7 +72,8 @@ TEST_F(GameSimStream, UtilisationFallsWhenPrefMaxMakesTheCpuTheBottleneck) {
   ASSERT_EQ(fwStartStream(game.processId()), FW_STATUS_SUCCESS);
 
   // PrefMax 10000: GPU bound, 12 ms frames, the GPU always busy.
-  const Figures full = QueryUntil(game.processId(), [](const Figures& f) { return f.gpu.gpu_utilization >= 95.0; });
+  const Figures full =
+      QueryUntil(game.processId(), [](const Figures& f) { return f.gpu.gpu_utilization >= 95.0; });
   ASSERT_EQ(full.status, FW_STATUS_SUCCESS);
   EXPECT_GE(full.gpu.gpu_utilization, 95.0);
   EXPECT_GT(full.fps.fps_avg, 20.0);
@@ -89,7 +94,8 @@ TEST_F(GameSimStream, UtilisationFallsWhenPrefMaxMakesTheCpuTheBottleneck) {
   FpsRecord fps{};
   GpuRecord gpu{};
   uint32_t count = 1;
-  EXPECT_EQ(fwGetFramesPerSecondData(game.processId(), &fps, kWindowMs, &count), FW_STATUS_PROCESS_NOT_EXIST);
+  EXPECT_EQ(fwGetFramesPerSecondData(game.processId(), &fps, kWindowMs, &count),
+            FW_STATUS_PROCESS_NOT_EXIST);
   EXPECT_EQ(fwGetGPUData(game.processId(), &gpu, kWindowMs), FW_STATUS_PROCESS_NOT_EXIST);
 }
 
@@ -109,7 +115,8 @@ TEST_F(GameSimStream, AGameThatEndsByItselfIsReportedGone) {
   ASSERT_TRUE(game.WaitForExit(30000));
   FpsRecord fps{};
   uint32_t count = 1;
-  EXPECT_EQ(fwGetFramesPerSecondData(game.processId(), &fps, kWindowMs, &count), FW_STATUS_PROCESS_NOT_EXIST);
+  EXPECT_EQ(fwGetFramesPerSecondData(game.processId(), &fps, kWindowMs, &count),
+            FW_STATUS_PROCESS_NOT_EXIST);
   EXPECT_EQ(fwStartStream(game.processId()), FW_STATUS_SESSION_ALREADY_EXISTS);
   EXPECT_EQ(fwStopStream(game.processId()), FW_STATUS_SUCCESS);
 }

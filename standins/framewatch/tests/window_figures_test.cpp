@@ -14,9 +14,11 @@ namespace {
 constexpr int64_t kTicksPerSecond = 1000;
 
 // `count` frames of `frameMs` each, busy `gpuMs`, the last presented at `lastEnd`.
-std::vector<FrameSample> Steady(int count, int64_t frameMs, int64_t gpuMs, int64_t lastEnd, uint32_t chain = 0) {
+std::vector<FrameSample> Steady(int count, int64_t frameMs, int64_t gpuMs, int64_t lastEnd,
+                                uint32_t chain = 0) {
   std::vector<FrameSample> frames;
-  for (int i = count - 1; i >= 0; --i) frames.push_back({lastEnd - i * frameMs, frameMs, gpuMs, chain});
+  for (int i = count - 1; i >= 0; --i)
+    frames.push_back({lastEnd - i * frameMs, frameMs, gpuMs, chain});
   return frames;
 }
 
@@ -42,12 +44,34 @@ TEST(WindowFigures, FiguresOfFrameSequences) {
     bool valid;
   };
   const Case cases[] = {
-      {"100 fps, GPU busy 7 of 10 ms", Steady(300, 10, 7, 3000), {2000, 3000}, 100.0, 100.0, 70.0, true},
-      {"GPU bound at 12 ms", Steady(100, 12, 12, 1200), {600, 1200}, 1000.0 / 12, 1000.0 / 12, 100.0, true},
-      {"one stutter in 100 frames leaves the 1% low", WithStutters(100, {40}, 50), {0, 1040}, 100 / 1.04, 100.0,
-       500.0 * 100 / 1040, true},
-      {"two stutters in 100 frames set the 1% low", WithStutters(100, {40, 70}, 50), {0, 1080}, 100 / 1.08, 20.0,
-       500.0 * 100 / 1080, true},
+      {"100 fps, GPU busy 7 of 10 ms",
+       Steady(300, 10, 7, 3000),
+       {2000, 3000},
+       100.0,
+       100.0,
+       70.0,
+       true},
+      {"GPU bound at 12 ms",
+       Steady(100, 12, 12, 1200),
+       {600, 1200},
+       1000.0 / 12,
+       1000.0 / 12,
+       100.0,
+       true},
+      {"one stutter in 100 frames leaves the 1% low",
+       WithStutters(100, {40}, 50),
+       {0, 1040},
+       100 / 1.04,
+       100.0,
+       500.0 * 100 / 1040,
+       true},
+      {"two stutters in 100 frames set the 1% low",
+       WithStutters(100, {40, 70}, 50),
+       {0, 1080},
+       100 / 1.08,
+       20.0,
+       500.0 * 100 / 1080,
+       true},
       {"a single frame is not enough", Steady(1, 10, 10, 100), {0, 100}, 10.0, 100.0, 10.0, false},
       {"no frame in the window", Steady(5, 10, 10, 50), {100, 200}, 0.0, 0.0, 0.0, false},
   };
@@ -129,7 +153,8 @@ TEST(WindowOf, NoWindowWithoutARecentPresentOrWithABadLength) {
 }
 
 TEST(WindowOf, AfterLostFramesStartsAtTheOldestFrameKept) {
-  const RingCopy ring{Steady(5, 10, 0, 100), true};  // presents 60 to 100; the oldest frame began at 50
+  const RingCopy ring{Steady(5, 10, 0, 100),
+                      true};  // presents 60 to 100; the oldest frame began at 50
   const auto window = WindowOf(ring, 100, 1000.0, 0.0, kTicksPerSecond);
   ASSERT_TRUE(window);
   EXPECT_EQ(window->startTicks, 50);

@@ -18,8 +18,8 @@ std::string CpuName() {
   }
   std::vector<char> text(size + 1);
   size = static_cast<DWORD>(text.size());
-  if (::RegGetValueA(HKEY_LOCAL_MACHINE, kKey, kValue, RRF_RT_REG_SZ, nullptr, text.data(), &size) !=
-      ERROR_SUCCESS) {
+  if (::RegGetValueA(HKEY_LOCAL_MACHINE, kKey, kValue, RRF_RT_REG_SZ, nullptr, text.data(),
+                     &size) != ERROR_SUCCESS) {
     return unknown;
   }
   std::string name(text.data());

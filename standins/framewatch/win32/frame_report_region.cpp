@@ -7,7 +7,8 @@
 
 namespace framewatch_standin {
 
-std::optional<FrameReportRegion> FrameReportRegion::Create(uint32_t processId, uint32_t swapChainCount) {
+std::optional<FrameReportRegion> FrameReportRegion::Create(uint32_t processId,
+                                                           uint32_t swapChainCount) {
   const std::string name = FrameReportName(processId);
   UniqueKernelHandle mapping(::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                                   sizeof(FrameReport), name.c_str()));

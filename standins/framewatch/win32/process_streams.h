@@ -6,8 +6,8 @@
 #include <map>
 #include <optional>
 
-#include "fw_records.h"
 #include "frame_report_region.h"
+#include "fw_records.h"
 #include "unique_handle.h"
 
 namespace framewatch_standin {

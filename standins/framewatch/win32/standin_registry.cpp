@@ -16,17 +16,18 @@ const std::string kCalls = std::string(kRegistryRoot) + "\\Calls";
 uint32_t ReadDword(const std::string& key, const std::string& name) {
   DWORD value = 0;
   DWORD size = sizeof value;
-  if (::RegGetValueA(HKEY_LOCAL_MACHINE, key.c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr, &value,
-                     &size) != ERROR_SUCCESS) {
+  if (::RegGetValueA(HKEY_LOCAL_MACHINE, key.c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr,
+                     &value, &size) != ERROR_SUCCESS) {
     return 0;
   }
   return value;
 }
 
-void Write(const std::string& key, const std::string& name, DWORD type, const void* data, DWORD size) {
+void Write(const std::string& key, const std::string& name, DWORD type, const void* data,
+           DWORD size) {
   HKEY created = nullptr;
-  if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created,
-                        nullptr) != ERROR_SUCCESS) {
+  if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &created, nullptr) != ERROR_SUCCESS) {
     return;
   }
   const UniqueRegistryKey opened(created);
@@ -39,8 +40,8 @@ uint32_t FaultValue(const std::string& name) { return ReadDword(kFaults, name); 
 
 std::string FaultText(const std::string& name) {
   DWORD size = 0;
-  if (::RegGetValueA(HKEY_LOCAL_MACHINE, kFaults.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr,
-                     &size) != ERROR_SUCCESS) {
+  if (::RegGetValueA(HKEY_LOCAL_MACHINE, kFaults.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr,
+                     nullptr, &size) != ERROR_SUCCESS) {
     return {};
   }
   std::vector<char> text(size + 1);

@@ -14,7 +14,8 @@ class UniqueHandle {
 
   UniqueHandle() = default;
   explicit UniqueHandle(Type value) : value_(value) {}
-  UniqueHandle(UniqueHandle&& other) noexcept : value_(std::exchange(other.value_, Traits::None())) {}
+  UniqueHandle(UniqueHandle&& other) noexcept
+      : value_(std::exchange(other.value_, Traits::None())) {}
   UniqueHandle& operator=(UniqueHandle&& other) noexcept {
     if (this != &other) reset(std::exchange(other.value_, Traits::None()));
     return *this;

@@ -27,8 +27,8 @@ TEST(FrameModel, SlowerOfCpuGpuAndCapSetsTheFrame) {
       {"cap longer than both", capped, 10000, 6.0, 1000.0 / 30, 12.0 * 30 / 1000},
       {"CPU bound at full PrefMax", cpuHeavy, 10000, 10.0, 10.0, 0.5},
       {"PrefMax above the range counts as 10000", defaults, 20000, 6.0, 12.0, 1.0},
-      {"PrefMax 0 counts as 1, the frame stops at its longest", defaults, 0, 60000.0, kLongestFrameMs,
-       12.0 / kLongestFrameMs},
+      {"PrefMax 0 counts as 1, the frame stops at its longest", defaults, 0, 60000.0,
+       kLongestFrameMs, 12.0 / kLongestFrameMs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

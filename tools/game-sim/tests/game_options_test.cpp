@@ -17,8 +17,8 @@ TEST(GameOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(none.settings.swapChains, 1u);
   EXPECT_EQ(none.settings.runSeconds, 0u);
 
-  const ParsedOptions all = ParseOptions(
-      {"--gpu-ms", "8.5", "--cpu-ms", "0", "--fps-cap", "60", "--swap-chains", "3", "--seconds", "30"});
+  const ParsedOptions all = ParseOptions({"--gpu-ms", "8.5", "--cpu-ms", "0", "--fps-cap", "60",
+                                          "--swap-chains", "3", "--seconds", "30"});
   ASSERT_EQ(all.outcome, Outcome::kRun) << all.error;
   EXPECT_EQ(all.settings.gpuMs, 8.5);
   EXPECT_EQ(all.settings.cpuMs, 0.0);

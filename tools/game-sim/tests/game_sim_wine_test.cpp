@@ -5,7 +5,9 @@
 
 namespace {
 
-std::string GameSim(const std::string& options) { return wine_testing::ProgramFolder() + "game-sim.exe " + options; }
+std::string GameSim(const std::string& options) {
+  return wine_testing::ProgramFolder() + "game-sim.exe " + options;
+}
 
 TEST(GameSimProgram, HelpDescribesTheOptions) {
   const auto result = wine_testing::RunChild(GameSim("--help"));
