@@ -64,7 +64,9 @@ TEST(FrameRing, CopiesTakenWhileTheWriterWrapsHoldOnlyWholeConsecutiveFrames) {
       const FrameSample& frame = copy.frames[i];
       ASSERT_EQ(frame.frameTicks, frame.endTicks + 1);
       ASSERT_EQ(frame.gpuBusyTicks, frame.endTicks / 2);
-      if (i > 0) ASSERT_EQ(frame.endTicks, copy.frames[i - 1].endTicks + 1);
+      if (i > 0) {
+        ASSERT_EQ(frame.endTicks, copy.frames[i - 1].endTicks + 1);
+      }
     }
   }
   writer.join();

@@ -3,6 +3,9 @@
 // both streams, the exit status and the platform state are compared.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -136,6 +139,45 @@ TEST(GearboxCli, EveryExportFailsWithoutTheLibrary) {
        kNoSession, nullptr},
       {"oemvar 1 1", Nothing, 1, kLengths + "TestSendOEMVar error\n", kNoSession, nullptr},
   });
+}
+
+// Without a console (standard output is a pipe here) a session stops at its console step,
+// after its name checks and its configuration.
+TEST(GearboxCli, TuneChecksTheTargetNameAndNeedsAConsole) {
+  const std::string invalid = "Input process name is invalid, file ext should be exe, e.g. Spaceship.exe\n";
+  const std::string noConsole =
+      "Parse default json <pnp_conf.json> as config file...\n\nFailed to initialize console.\n";
+  char temp[MAX_PATH] = {};
+  ::GetTempPathA(MAX_PATH, temp);
+  const std::string folder = std::string(temp) + "gearbox-tune-" + std::to_string(::GetCurrentProcessId());
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  {
+    std::ofstream config(folder + "\\pnp_conf.json");
+    config << R"([{"D3D_usage_up_threshold": 95, "D3D_usage_down_threshold": 85,
+      "D3D_usage_CPU_bound_indicator": 70, "kSleepTime": 100, "process_name": "a.b.exe",
+      "kWindowSize": 200.0, "GPUTelemetryPeriod": 100, "Model": "osprey"}])";
+  }
+  const struct {
+    const char* arguments;
+    std::string out;
+  } kCases[] = {
+      {"tune \"\"", "Input process name is null\n"},
+      {"tune game.EXE", invalid},
+      {"tune game", invalid},
+      {"tune a.b.exe 1", noConsole},
+      {"tune exe", noConsole},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.arguments);
+    InstalledStandin standin;
+    const wine_testing::ChildResult result = wine_testing::RunChild(
+        "\"" + wine_testing::ProgramFolder() + "gearbox-cli.exe\" " + c.arguments, folder);
+    ASSERT_TRUE(result.started);
+    EXPECT_EQ(result.exitCode, kMinusOne);
+    EXPECT_EQ(result.out, c.out);
+  }
+  ::DeleteFileA((folder + "\\pnp_conf.json").c_str());
+  ::RemoveDirectoryA(folder.c_str());
 }
 
 TEST(GearboxCli, RefusesBadArgumentsWithUsage) {

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# Tuning sessions under Wine, each in a pseudo-terminal, against the nexacore and
+# FramewatchAPI stand-ins and a running game-sim:
+#   1. the closed loop: PrefMax steps down while the GPU is busy, the CSV log can be read
+#      by another process while the session runs, three swap chains grow the frame-rate
+#      array, Ctrl-C ends the session with its teardown lines and PrefMax back at 10000;
+#   2. the target exits: the status area shows it and the session ends with 0;
+#   3. a target that is not running: ": not found" and -1;
+#   4. a stream that cannot be started: reported, and the session still runs;
+#   5. an injected "no data" status: shown, and sampling goes on;
+#   6. a host that unloads gearbox.dll after a session: its later Ctrl-C reaches the
+#      host's own handler instead of a handler that is gone.
+#   session_tty_test.sh WINE_TTY_SCRIPT BIN_DIR NEXACORE_DLL
+set -u
+wine_tty=$1 bin=$2 nexacore=$3
+loader=${WINE_LOADER:-/usr/lib/wine/wine64}
+work=$(mktemp -d) || exit 1
+nexa_dir="$WINEPREFIX/drive_c/windows/system32/Norvane/NEXA"
+game_pid=
+failed=0
+
+reg() { "$loader" reg "$@" </dev/null >/dev/null 2>&1; }
+reset_standins() {
+  reg delete 'HKLM\SOFTWARE\NexaStandin' /f
+  reg delete 'HKLM\SOFTWARE\FramewatchStandin' /f
+}
+stop_game() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
+  game_pid=
+}
+cleanup() {
+  stop_game
+  reset_standins
+  rm -f "$nexa_dir/nexacore.dll"
+  rmdir "$nexa_dir" "$(dirname "$nexa_dir")" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A DWORD of the stand-ins' registry state, in decimal.
+reg_dword() {
+  local hex
+  hex=$("$loader" reg query "$1" /v "$2" </dev/null 2>/dev/null | tr -d '\r' | awk -v name="$2" '$1 == name { print $3 }')
+  [ -n "$hex" ] && printf '%d\n' "$hex"
+}
+start_game() {
+  (cd "$work" && exec "$loader" "$bin/game-sim.exe" "$@" </dev/null >/dev/null 2>&1) &
+  game_pid=$!
+  sleep 1.5
+}
+# session NAME EXPECTED_STATUS [wine_tty actions...] -- PROGRAM ARGS: runs one session in
+# a fresh working folder with pnp_conf.json; the screen is left in $work/screen.
+session() {
+  local name=$1 expected=$2
+  shift 2
+  (cd "$work" && bash "$wine_tty" -o "$work/screen" -s 100x45 -t 90 "$@")
+  local status=$?
+  if [ "$status" -ne "$expected" ]; then
+    fail "$name: exit status $status, expected $expected"
+  fi
+}
+fail() {
+  echo "FAILED: $1"
+  echo "--- screen"
+  sed -e 's/[[:space:]]*$//' "$work/screen" | grep -v '^$'
+  echo "---"
+  failed=1
+}
+screen_has() { grep -qF -- "$1" "$work/screen"; }
+expect_screen() { screen_has "$2" || fail "$1: the screen lacks '$2'"; }
+# The teardown's two lines, in this order, as the last lines of the session.
+expect_teardown() {
+  local tail
+  tail=$(sed -e 's/[[:space:]]*$//' -e 's/^\^C//' "$work/screen" | grep -v '^$' | tail -n 2)
+  [ "$tail" = "$(printf 'NEXA init PrefMax to 10000 ...\nNEXA Destroy ...')" ] ||
+    fail "$1: the session did not end with its teardown lines"
+}
+fresh_folder() {
+  rm -rf "$work"/*.csv "$work/screen" "$work/snapshot"
+  cat >"$work/pnp_conf.json" <<'JSON'
+[{"D3D_usage_up_threshold": 95, "D3D_usage_down_threshold": 85, "D3D_usage_CPU_bound_indicator": 70,
+  "kSleepTime": 100, "process_name": "game-sim.exe", "kWindowSize": 500.0,
+  "GPUTelemetryPeriod": 100, "Model": "kestrel"}]
+JSON
+  reset_standins
+}
+
+mkdir -p "$nexa_dir"
+cp "$nexacore" "$nexa_dir/nexacore.dll" || exit 1
+
+# 1. The closed loop, Ctrl-C, and the log read while the session runs.
+fresh_folder
+start_game --seconds 60 --swap-chains 3
+(
+  for _ in $(seq 100); do
+    log=$(ls "$work"/game-sim.exe_*.csv 2>/dev/null | head -n 1)
+    if [ -n "$log" ] && [ "$(wc -l <"$log")" -ge 6 ]; then
+      (cd "$work" && "$loader" "$bin/read_shared.exe" "$(basename "$log")" </dev/null 2>/dev/null >"$work/snapshot")
+      break
+    fi
+    sleep 0.2
+  done
+) &
+reader=$!
+session "closed loop" 0 -w "Hit Ctrl-C" -p 5 -k C-c -- "$bin/gearbox-cli.exe" tune game-sim.exe 1
+wait "$reader"
+stop_game
+expect_teardown "closed loop"
+[ "$(reg_dword 'HKLM\SOFTWARE\NexaStandin\State' PrefMax)" = 10000 ] || fail "closed loop: PrefMax not back at 10000"
+grep -q '^TimeStamp,FPS_Valid' "$work/snapshot" 2>/dev/null && [ "$(grep -c 'old_state' "$work/snapshot")" -ge 5 ] ||
+  fail "closed loop: the log could not be read by another process while the session ran"
+grep -q 'before_pref_max=10000after_pref_max=9804' "$work"/game-sim.exe_*.csv ||
+  fail "closed loop: PrefMax never stepped down from 10000 while the GPU was busy"
+[ "$(reg_dword 'HKLM\SOFTWARE\FramewatchStandin\Calls' fwGetFramesPerSecondData.MaxCountOnEntry)" = 3 ] ||
+  fail "closed loop: the frame-rate array did not grow to three swap chains"
+
+# 2. The target exits on its own.
+fresh_folder
+start_game --seconds 4
+session "target exits" 0 -- "$bin/gearbox-cli.exe" tune game-sim.exe 0
+stop_game
+expect_screen "target exits" "FW_STATUS::FW_STATUS_PROCESS_NOT_EXIST"
+expect_teardown "target exits"
+
+# 3. No such process.
+fresh_folder
+session "not running" 255 -- "$bin/gearbox-cli.exe" tune nothere.exe 0
+expect_screen "not running" "nothere.exe: not found"
+screen_has "NEXA Init" && fail "not running: the framework session was opened"
+
+# 4. The stream cannot be started: the session runs, its samples carry the API's status.
+fresh_folder
+reg add 'HKLM\SOFTWARE\FramewatchStandin\Faults' /v fwStartStream /t REG_DWORD /d 8 /f
+start_game --seconds 60
+session "stream refused" 0 -w "Hit Ctrl-C" -w "FW_STATUS::FW_STATUS_INVALID_SESSION" -k C-c -- \
+  "$bin/gearbox-cli.exe" tune game-sim.exe 0
+stop_game
+expect_screen "stream refused" "Process Name Not Found."
+expect_teardown "stream refused"
+
+# 5. "No data" from the frame-rate query: shown, and the controller still steps.
+fresh_folder
+reg add 'HKLM\SOFTWARE\FramewatchStandin\Faults' /v fwGetFramesPerSecondData /t REG_DWORD /d 2 /f
+start_game --seconds 60
+session "no data" 0 -w "FW_STATUS::FW_STATUS_NO_DATA" -p 2 -k C-c -- "$bin/gearbox-cli.exe" tune game-sim.exe 1
+stop_game
+expect_teardown "no data"
+[ "$(grep -c 'old_state' "$work"/game-sim.exe_*.csv 2>/dev/null)" -ge 5 ] ||
+  fail "no data: sampling did not go on"
+
+# 6. gearbox.dll unloaded after a session: Ctrl-C must reach the host's handler.
+fresh_folder
+session "unload" 0 -w "Hit Ctrl-C" -k C-c -w "press Ctrl-C (gearbox loaded)" -k C-c -w "taken by gearbox" \
+  -w "press Ctrl-C (gearbox unloaded)" -k C-c -- "$bin/gearbox_unload_probe.exe"
+expect_screen "unload" "probe: session returned 0"
+expect_screen "unload" "probe: taken by the probe"
+
+[ $failed -eq 0 ] && echo "all tuning sessions behaved as expected"
+exit $failed
