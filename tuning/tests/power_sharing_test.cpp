@@ -182,11 +182,11 @@ TEST(PowerSharing, LogsEveryDecisionWithItsInputs) {
   const FpsRecord third = Fps(58.0, 1.23456789);
   controller.powerSharing.action(42, Gpu(97.0), &third, "1");
   EXPECT_EQ(folder.Read("Spaceship.exe_202523759.csv"),
-            std::string(kCsvHeader) +
+            testing::OnDisk(std::string(kCsvHeader) +
                 "100, 1,59,41.5,1,97,5000,5000,old_state(0)->new_state(20):NO_ACTION/NO_CHANGE\n"
                 "200, 0,61,60,1,96,5000,5000,old_state(20)->new_state(21):NO_ACTION/NO_CHANGE\n"
                 "301, 1,58,1.23457,1,97,5000,4804,old_state(21)->new_state(20):action OK:"
-                "before_pref_max=5000after_pref_max=4804\n");
+                "before_pref_max=5000after_pref_max=4804\n"));
 }
 
 TEST(PowerSharing, NeverReplacesAnEarlierLog) {
@@ -201,8 +201,8 @@ TEST(PowerSharing, NeverReplacesAnEarlierLog) {
   Controller controller(clock);
   controller.powerSharing.OpenCsvLog("Spaceship.exe", "1");
   EXPECT_EQ(controller.powerSharing.CsvPath(), "Spaceship.exe_202523759-2.csv");
-  EXPECT_EQ(folder.Read("Spaceship.exe_202523759.csv"), "earlier session\n");
-  EXPECT_EQ(folder.Read("Spaceship.exe_202523759-2.csv"), kCsvHeader);
+  EXPECT_EQ(folder.Read("Spaceship.exe_202523759.csv"), testing::OnDisk("earlier session\n"));
+  EXPECT_EQ(folder.Read("Spaceship.exe_202523759-2.csv"), testing::OnDisk(kCsvHeader));
 }
 
 TEST(PowerSharing, ALogThatCannotBeOpenedIsReportedAndDecisionsGoOn) {

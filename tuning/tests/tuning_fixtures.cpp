@@ -49,6 +49,19 @@ LoadedPlatform::LoadedPlatform() {
   Nexa().NexaSession.store(42);
 }
 
+std::string OnDisk(const std::string& text) {
+#ifdef _WIN32
+  std::string stored;
+  for (char ch : text) {
+    if (ch == '\n') stored.push_back('\r');
+    stored.push_back(ch);
+  }
+  return stored;
+#else
+  return text;
+#endif
+}
+
 TuningConfig KestrelConfig() {
   TuningConfig config;
   config.D3D_usage_up_threshold = 95;

@@ -49,6 +49,9 @@ struct LoadedPlatform : FakeFramework {
   LoadedPlatform();
 };
 
+// `text` as a text-mode file holds it: each "\n" as CR LF on Windows.
+std::string OnDisk(const std::string& text);
+
 // A kestrel entry: PrefMax 2350 to 10000 in steps of 196.
 TuningConfig KestrelConfig();
 
