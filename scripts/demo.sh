@@ -46,8 +46,75 @@ cli turbo get 1
 cli turbo2 1
 cli pl get 1
 cli oemvar 3 42
+
 cli prefmax set 10000
 
+# A tuning session of about 30 s against game-sim, in a pseudo-terminal, ended by Ctrl-C.
+# game-sim is GPU bound at PrefMax 10000 (12 ms of GPU work, 6 ms of CPU work a frame);
+# 20 s in, its scene lightens to 4 ms of GPU work, so the GPU is no longer the bottleneck.
 echo
-echo "demo: lumorahost.exe is not built yet, so only gearbox's controls were shown."
-echo "demo: the console transcript is $log"
+echo "== gearbox.dll: a 30 s tuning session of game-sim.exe (Ctrl-C at the end)"
+tuning="$out/tuning"
+mkdir -p "$tuning"
+cat >"$tuning/pnp_conf.json" <<'JSON'
+[{"D3D_usage_up_threshold": 95, "D3D_usage_down_threshold": 85, "D3D_usage_CPU_bound_indicator": 70,
+  "kSleepTime": 100, "process_name": "game-sim.exe", "kWindowSize": 500.0,
+  "GPUTelemetryPeriod": 100, "Model": "kestrel"}]
+JSON
+"$WINE_LOADER" reg delete 'HKLM\SOFTWARE\FramewatchStandin' /f >/dev/null 2>&1
+(cd "$tuning" && exec "$WINE_LOADER" "$bin/game-sim.exe" --seconds 60 --light-after 20 --light-gpu-ms 4 \
+  </dev/null >"$tuning/game-sim.log" 2>&1) &
+game=$!
+sleep 1.5
+(cd "$tuning" && bash "$root/scripts/wine_tty.sh" -o "$tuning/console.txt" -s 100x45 -t 90 \
+  -w "Hit Ctrl-C" -p 30 -k C-c -- "$bin/gearbox-cli.exe" tune game-sim.exe 1)
+session=$?
+kill "$game" 2>/dev/null
+wait "$game" 2>/dev/null
+sed -e 's/[[:space:]]*$//' "$tuning/console.txt" | grep -v '^$'
+echo "  (exit $session)"
+
+csv=$(ls "$tuning"/game-sim.exe_*.csv 2>/dev/null | head -n 1)
+if [ "$session" -ne 0 ] || [ -z "$csv" ]; then
+  echo "demo: the tuning session did not run as it should" >&2
+  exit 1
+fi
+plot="$out/tuning.png"
+gnuplot <<GNUPLOT
+set terminal png size 1100,600
+set output "$plot"
+set datafile separator ","
+set title "gearbox tuning game-sim.exe: PrefMax follows the GPU's load"
+set xlabel "seconds since the controller started"
+set ylabel "GPU utilisation (%) and frame rate (fps)"
+set y2label "PrefMax"
+set yrange [0:*]
+set y2range [0:10500]
+set ytics nomirror
+set y2tics
+set key outside bottom center horizontal
+plot "$csv" every ::1 using (\$1/1000):6 with lines lw 2 title "GPU utilisation %", \
+     "$csv" every ::1 using (\$1/1000):3 with lines lw 2 title "frame rate (avg fps)", \
+     "$csv" every ::1 using (\$1/1000):8 axes x1y2 with steps lw 2 title "PrefMax (target)"
+GNUPLOT
+
+echo
+tr -d '\r' <"$csv" | awk -F', |,' '
+  NR == 1 { next }
+  { t = $1 / 1000; fps = $3; target = $8 }
+  NR == 2 { startFps = fps; startPrefMax = $7 }
+  t >= 5 && t < 18 { busySum += target; busyFps += fps; busyN++; if (low == "" || target < low) low = target }
+  t >= 26 { last = target; lateFps = fps }
+  END {
+    printf "demo: PrefMax started at %d with the GPU busy (%.0f fps).\n", startPrefMax, startFps
+    if (busyN > 0)
+      printf "demo: while the GPU stayed busy it was lowered, down to %d, and settled near %.0f (%.0f fps on average).\n", low, busySum / busyN, busyFps / busyN
+    if (last != "")
+      printf "demo: once the scene lightened (20 s in) it came back to %d (%.0f fps).\n", last, lateFps
+  }'
+echo "demo: the CSV log is $csv"
+echo "demo: the plot is $plot"
+echo "demo: the console of the session is $tuning/console.txt"
+echo
+echo "demo: lumorahost.exe is not built yet, so only gearbox was shown."
+echo "demo: the console transcript of the controls is $log"

@@ -5,6 +5,14 @@
 
 namespace game_sim {
 
+GameSettings SettingsAt(const GameSettings& settings, double elapsedSeconds) {
+  GameSettings now = settings;
+  if (settings.lightAfterSeconds > 0 && elapsedSeconds >= settings.lightAfterSeconds) {
+    now.gpuMs = settings.lightGpuMs;
+  }
+  return now;
+}
+
 FrameTimes FrameTimesAt(const GameSettings& settings, uint32_t prefMax) {
   const double speed = static_cast<double>(std::clamp(prefMax, 1u, kFullPrefMax));
   FrameTimes times;

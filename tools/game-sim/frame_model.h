@@ -15,6 +15,9 @@ struct GameSettings {
   double fpsCap = 0.0;  // frames per second at most; 0: no cap
   uint32_t swapChains = 1;
   uint32_t runSeconds = 0;  // 0: until ended from outside
+  // A change of scene: from this second on the GPU work per frame is lightGpuMs.
+  uint32_t lightAfterSeconds = 0;  // 0: never
+  double lightGpuMs = 4.0;
 };
 
 struct FrameTimes {
@@ -24,6 +27,9 @@ struct FrameTimes {
   // The share of each frame the GPU is busy, 0 to 1.
   double GpuShare() const { return frameMs > 0.0 ? gpuMs / frameMs : 0.0; }
 };
+
+// The settings that hold `elapsedSeconds` into the run (the scene change applied).
+GameSettings SettingsAt(const GameSettings& settings, double elapsedSeconds);
 
 // PrefMax outside 1 to 10000 counts as the nearer end; no frame takes longer than
 // kLongestFrameMs, so the game keeps presenting at any PrefMax.

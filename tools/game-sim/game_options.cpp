@@ -47,12 +47,19 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       return parsed;
     }
     if (option != "--gpu-ms" && option != "--cpu-ms" && option != "--fps-cap" &&
-        option != "--swap-chains" && option != "--seconds") {
+        option != "--swap-chains" && option != "--seconds" && option != "--light-after" &&
+        option != "--light-gpu-ms") {
       return Error("unknown option '" + option + "'");
     }
     if (i + 1 == args.size()) return Error(option + " needs a value");
     const std::string& value = args[++i];
 
+    if (option == "--light-after") {
+      const std::optional<uint32_t> whole = Whole(value, 0, 86400);
+      if (!whole) return Error("--light-after '" + value + "' is not a whole number from 0 to 86400");
+      settings.lightAfterSeconds = *whole;
+      continue;
+    }
     if (option == "--swap-chains" || option == "--seconds") {
       const bool chains = option == "--swap-chains";
       const std::optional<uint32_t> whole = chains ? Whole(value, 1, 8) : Whole(value, 0, 86400);
@@ -64,11 +71,11 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       continue;
     }
     const std::optional<double> number = Number(value);
-    if (option == "--gpu-ms") {
+    if (option == "--gpu-ms" || option == "--light-gpu-ms") {
       if (!number || *number <= 0.0 || *number > 1000.0) {
-        return Error("--gpu-ms '" + value + "' is not a time above 0 and up to 1000 ms");
+        return Error(option + " '" + value + "' is not a time above 0 and up to 1000 ms");
       }
-      settings.gpuMs = *number;
+      (option == "--gpu-ms" ? settings.gpuMs : settings.lightGpuMs) = *number;
     } else if (option == "--cpu-ms") {
       if (!number || *number < 0.0 || *number > 1000.0) {
         return Error("--cpu-ms '" + value + "' is not a time from 0 to 1000 ms");
@@ -96,6 +103,8 @@ std::string UsageText() {
          "0)\n"
          "  --swap-chains N    swap chains the game reports, 1 to 8 (default 1)\n"
          "  --seconds N        run time, 0 to 86400 s; 0 runs until ended (default 0)\n"
+         "  --light-after N    a lighter scene from second N on, 0 to 86400; 0: never (default 0)\n"
+         "  --light-gpu-ms MS  GPU work per frame in the lighter scene (default 4)\n"
          "  --help, -h         this text\n";
 }
 

@@ -39,6 +39,18 @@ TEST(FrameModel, SlowerOfCpuGpuAndCapSetsTheFrame) {
   }
 }
 
+TEST(FrameModel, TheLighterSceneStartsAtItsSecond) {
+  GameSettings settings;  // GPU 12 ms
+  settings.lightAfterSeconds = 20;
+  settings.lightGpuMs = 4.0;
+  EXPECT_DOUBLE_EQ(SettingsAt(settings, 19.9).gpuMs, 12.0);
+  EXPECT_DOUBLE_EQ(SettingsAt(settings, 20.0).gpuMs, 4.0);
+  // At PrefMax 4700 the lighter scene leaves the GPU idle most of each frame.
+  EXPECT_LT(FrameTimesAt(SettingsAt(settings, 25.0), 4700).GpuShare(), 0.8);
+  settings.lightAfterSeconds = 0;
+  EXPECT_DOUBLE_EQ(SettingsAt(settings, 1e6).gpuMs, 12.0);
+}
+
 TEST(FrameModel, GpuWorkBeyondTheLongestFrameFillsIt) {
   GameSettings settings;
   settings.gpuMs = 1000.0;

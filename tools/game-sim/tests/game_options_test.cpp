@@ -25,6 +25,12 @@ TEST(GameOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(all.settings.fpsCap, 60.0);
   EXPECT_EQ(all.settings.swapChains, 3u);
   EXPECT_EQ(all.settings.runSeconds, 30u);
+  EXPECT_EQ(all.settings.lightAfterSeconds, 0u);
+
+  const ParsedOptions scene = ParseOptions({"--light-after", "20", "--light-gpu-ms", "3.5"});
+  ASSERT_EQ(scene.outcome, Outcome::kRun) << scene.error;
+  EXPECT_EQ(scene.settings.lightAfterSeconds, 20u);
+  EXPECT_EQ(scene.settings.lightGpuMs, 3.5);
 }
 
 TEST(GameOptions, HelpWinsWherever) {
@@ -56,6 +62,8 @@ TEST(GameOptions, RefusesBadOptionsSayingWhichAndWhy) {
       {{"--seconds", "86401"}, "--seconds '86401'"},
       {{"--seconds", "99999999999"}, "--seconds '99999999999'"},
       {{"--seconds", ""}, "--seconds ''"},
+      {{"--light-after", "x"}, "--light-after 'x'"},
+      {{"--light-gpu-ms", "0"}, "--light-gpu-ms '0'"},
   };
   for (const Case& c : cases) {
     const ParsedOptions parsed = ParseOptions(c.args);
