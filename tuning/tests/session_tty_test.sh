@@ -9,7 +9,9 @@
 #   4. a stream that cannot be started: reported, and the session still runs;
 #   5. an injected "no data" status: shown, and sampling goes on;
 #   6. a host that unloads gearbox.dll after a session: its later Ctrl-C reaches the
-#      host's own handler instead of a handler that is gone.
+#      host's own handler instead of a handler that is gone;
+#   7. fwInitialize raising a runtime error from inside FramewatchAPI.dll: gearbox catches
+#      it across the library boundary, reports it and goes on.
 #   session_tty_test.sh WINE_TTY_SCRIPT BIN_DIR NEXACORE_DLL
 set -u
 wine_tty=$1 bin=$2 nexacore=$3
@@ -154,6 +156,14 @@ session "unload" 0 -w "Hit Ctrl-C" -k C-c -w "press Ctrl-C (gearbox loaded)" -k 
   -w "press Ctrl-C (gearbox unloaded)" -k C-c -- "$bin/gearbox_unload_probe.exe"
 expect_screen "unload" "probe: session returned 0"
 expect_screen "unload" "probe: taken by the probe"
+
+# 7. An exception from the frame-metrics library's fwInitialize.
+fresh_folder
+reg add 'HKLM\SOFTWARE\FramewatchStandin\Faults' /v fwInitializeThrows /t REG_SZ /d runtime_error /f
+reg add 'HKLM\SOFTWARE\FramewatchStandin\Faults' /v ThrowMessage /t REG_SZ /d "no provider" /f
+session "fwInitialize raises" 255 -- "$bin/gearbox-cli.exe" tune nothere.exe 0
+expect_screen "fwInitialize raises" "fwInitialize caused std::runtime exception 'no provider'"
+expect_screen "fwInitialize raises" "nothere.exe: not found"
 
 [ $failed -eq 0 ] && echo "all tuning sessions behaved as expected"
 exit $failed
