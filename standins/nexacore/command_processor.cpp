@@ -73,29 +73,29 @@ uint32_t ExecuteTextCommand(PlatformStore& store, const CommandArg* command,
                             const CommandArg* input, CommandArg* output) {
   const char* text = CommandText(command);
   if (text == nullptr) return kStatusBadArgument;
-  const CommandSpec* spec = nullptr;
+  const CommandSpec* known = nullptr;
   for (const CommandSpec& candidate : kCommands) {
-    if (std::strcmp(candidate.text, text) == 0) spec = &candidate;
+    if (std::strcmp(candidate.text, text) == 0) known = &candidate;
   }
-  if (spec == nullptr) return kStatusUnknownCommand;
+  if (known == nullptr) return kStatusUnknownCommand;
   store.Count(text);
   if (const uint32_t injected = store.CommandFault(text); injected != 0) return injected;
 
-  if (spec->kind == Kind::Get) {
-    if (input != nullptr || !IsValueOutput(output, spec->type)) return kStatusBadArgument;
-    const uint32_t value = store.Value(spec->value, spec->fallback);
+  if (known->kind == Kind::Get) {
+    if (input != nullptr || !IsValueOutput(output, known->type)) return kStatusBadArgument;
+    const uint32_t value = store.Value(known->value, known->fallback);
     std::memcpy(output->data, &value, sizeof value);
     output->length = sizeof value;
     return kStatusOk;
   }
-  if (spec->kind == Kind::Set) {
-    if (output != nullptr || !IsValueInput(input, spec->type)) return kStatusBadArgument;
+  if (known->kind == Kind::Set) {
+    if (output != nullptr || !IsValueInput(input, known->type)) return kStatusBadArgument;
     uint32_t value = 0;
     std::memcpy(&value, input->data, sizeof value);
-    if (spec->type != kTypePowerLimitEnable && (value == 0 || value > spec->highest)) {
+    if (known->type != kTypePowerLimitEnable && (value == 0 || value > known->highest)) {
       return kStatusValueRejected;
     }
-    store.SetValue(spec->value, value);
+    store.SetValue(known->value, value);
     return kStatusOk;
   }
   if (output != nullptr || !IsEventInput(input)) return kStatusBadArgument;
