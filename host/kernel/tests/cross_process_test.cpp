@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "child_process.h"
 #include "kernel/event.h"
 #include "kernel/shared_region.h"
 #include "kernel/win32/unique_handle.h"
@@ -12,12 +13,7 @@
 namespace kernel {
 namespace {
 
-std::string PeerPath() {
-  char path[MAX_PATH] = {};
-  const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string self(path, length);
-  return self.substr(0, self.find_last_of('\\') + 1) + "kernel_peer.exe";
-}
+std::string PeerPath() { return wine_testing::ProgramFolder() + "kernel_peer.exe"; }
 
 TEST(CrossProcess, PeerAnswersEveryRequestThroughRegionAndEvents) {
   const std::string suffix = std::to_string(::GetCurrentProcessId());

@@ -7,6 +7,7 @@
 
 #include "framewatch_api.h"
 #include "registry_store.h"
+#include "child_process.h"
 #include "running_program.h"
 #include "standin_faults.h"
 
@@ -60,14 +61,14 @@ class GameSimStream : public ::testing::Test {
     nexa_standin::RegistryStore::Reset();
   }
   static std::string GameSim(const std::string& options) {
-    return ProgramFolder() + "game-sim.exe " + options;
+    return wine_testing::ProgramFolder() + "game-sim.exe " + options;
   }
 
   StandinFaults faults_;
 };
 
 TEST_F(GameSimStream, UtilisationFallsWhenPrefMaxMakesTheCpuTheBottleneck) {
-  RunningProgram game(GameSim("--gpu-ms 12 --cpu-ms 6 --seconds 120"));
+  wine_testing::RunningProgram game(GameSim("--gpu-ms 12 --cpu-ms 6 --seconds 120"));
   ASSERT_TRUE(game.started());
   ASSERT_EQ(fwStartStream(game.processId()), FW_STATUS_SUCCESS);
 
@@ -100,7 +101,7 @@ TEST_F(GameSimStream, UtilisationFallsWhenPrefMaxMakesTheCpuTheBottleneck) {
 }
 
 TEST_F(GameSimStream, CountsTheSwapChainsTheGameReports) {
-  RunningProgram game(GameSim("--swap-chains 3 --seconds 60"));
+  wine_testing::RunningProgram game(GameSim("--swap-chains 3 --seconds 60"));
   ASSERT_TRUE(game.started());
   ASSERT_EQ(fwStartStream(game.processId()), FW_STATUS_SUCCESS);
   const Figures figures = QueryUntil(game.processId(), [](const Figures&) { return true; });
@@ -109,7 +110,7 @@ TEST_F(GameSimStream, CountsTheSwapChainsTheGameReports) {
 }
 
 TEST_F(GameSimStream, AGameThatEndsByItselfIsReportedGone) {
-  RunningProgram game(GameSim("--seconds 1"));
+  wine_testing::RunningProgram game(GameSim("--seconds 1"));
   ASSERT_TRUE(game.started());
   ASSERT_EQ(fwStartStream(game.processId()), FW_STATUS_SUCCESS);
   ASSERT_TRUE(game.WaitForExit(30000));

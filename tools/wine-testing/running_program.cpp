@@ -1,7 +1,9 @@
 // Background programs for tests.
 #include "running_program.h"
 
-namespace framewatch_standin {
+#include <windows.h>
+
+namespace wine_testing {
 
 RunningProgram::RunningProgram(const std::string& commandLine) {
   STARTUPINFOA startup{};
@@ -13,27 +15,23 @@ RunningProgram::RunningProgram(const std::string& commandLine) {
     return;
   }
   ::CloseHandle(info.hThread);
-  process_.reset(info.hProcess);
+  process_ = info.hProcess;
   processId_ = info.dwProcessId;
 }
 
-RunningProgram::~RunningProgram() { Terminate(); }
+RunningProgram::~RunningProgram() {
+  Terminate();
+  if (process_ != nullptr) ::CloseHandle(process_);
+}
 
 bool RunningProgram::WaitForExit(uint32_t timeoutMs) {
-  return !process_ || ::WaitForSingleObject(process_.get(), timeoutMs) == WAIT_OBJECT_0;
+  return process_ == nullptr || ::WaitForSingleObject(process_, timeoutMs) == WAIT_OBJECT_0;
 }
 
 void RunningProgram::Terminate() {
-  if (!process_ || WaitForExit(0)) return;
-  ::TerminateProcess(process_.get(), 1);
+  if (process_ == nullptr || WaitForExit(0)) return;
+  ::TerminateProcess(process_, 1);
   WaitForExit(INFINITE);
 }
 
-std::string ProgramFolder() {
-  char path[MAX_PATH] = {};
-  const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  const std::string self(path, length);
-  return self.substr(0, self.find_last_of('\\') + 1);
-}
-
-}  // namespace framewatch_standin
+}  // namespace wine_testing

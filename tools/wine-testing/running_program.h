@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "unique_handle.h"
-
-namespace framewatch_standin {
+namespace wine_testing {
 
 class RunningProgram {
  public:
@@ -15,19 +13,15 @@ class RunningProgram {
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
 
-  bool started() const { return static_cast<bool>(process_); }
+  bool started() const { return process_ != nullptr; }
   uint32_t processId() const { return processId_; }
   // True once the program has ended, waiting up to `timeoutMs`.
   bool WaitForExit(uint32_t timeoutMs);
   void Terminate();
 
  private:
-  UniqueKernelHandle process_;
+  void* process_ = nullptr;  // the process handle, owned
   uint32_t processId_ = 0;
 };
 
-// The folder of the running test program, where every program of the build lies, with a
-// trailing backslash.
-std::string ProgramFolder();
-
-}  // namespace framewatch_standin
+}  // namespace wine_testing
