@@ -3,8 +3,7 @@
 
 namespace gearbox {
 
-const NexaClientInfoRecord NexaClientInfo = {
-    1, "Gearbox-Tuning-Agent", "1.0.11400.36477", "NEXA Core API PnP Tuning",
-    "pipe://nexasrv.elevated"};
+const NexaClientInfoRecord NexaClientInfo = {1, "Gearbox-Tuning-Agent", "1.0.11400.36477",
+                                             "NEXA Core API PnP Tuning", "pipe://nexasrv.elevated"};
 
 }  // namespace gearbox

@@ -10,11 +10,11 @@ namespace gearbox {
 #pragma pack(push, 1)
 
 struct NexaClientInfoRecord {
-  uint32_t version;              // 1
-  char clientName[64];           // "Gearbox-Tuning-Agent"
-  char clientVersion[20];        // "1.0.11400.36477"
-  char description[1088];        // "NEXA Core API PnP Tuning"
-  char serviceAddress[280];      // "pipe://nexasrv.elevated"
+  uint32_t version;          // 1
+  char clientName[64];       // "Gearbox-Tuning-Agent"
+  char clientVersion[20];    // "1.0.11400.36477"
+  char description[1088];    // "NEXA Core API PnP Tuning"
+  char serviceAddress[280];  // "pipe://nexasrv.elevated"
 };
 
 #pragma pack(pop)

@@ -49,22 +49,22 @@ using NexaExecuteCommandFn = uint32_t (*)(NexaSessionHandle session, NexaArg* co
 // The interface record: the caller writes the header and its API version, the library
 // fills the slots. Slots 3, 7, 8, 10 and 11 are never called.
 struct NexaInterface {
-  uint32_t signature;       // 7
-  uint16_t version;         // 1
-  uint16_t recordSize;      // 156
+  uint32_t signature;   // 7
+  uint16_t version;     // 1
+  uint16_t recordSize;  // 156
   uint8_t reserved[40];
-  char apiVersion[20];      // "1.0.11400", NUL-padded
-  NexaInitializeFn Initialize;              // slot 1
-  NexaUninitializeFn Uninitialize;          // slot 2
-  void* unused3;                            // slot 3
-  NexaCreateSessionFn CreateSession;        // slot 4
-  NexaSessionFn DestroySession;             // slot 5
-  NexaSessionFn ConnectSession;             // slot 6
-  NexaSessionFn DisconnectSession;          // slot 7, may be null
-  void* unused8;                            // slot 8
-  NexaExecuteCommandFn ExecuteCommand;      // slot 9
-  void* unused10;                           // slot 10
-  void* unused11;                           // slot 11
+  char apiVersion[20];                  // "1.0.11400", NUL-padded
+  NexaInitializeFn Initialize;          // slot 1
+  NexaUninitializeFn Uninitialize;      // slot 2
+  void* unused3;                        // slot 3
+  NexaCreateSessionFn CreateSession;    // slot 4
+  NexaSessionFn DestroySession;         // slot 5
+  NexaSessionFn ConnectSession;         // slot 6
+  NexaSessionFn DisconnectSession;      // slot 7, may be null
+  void* unused8;                        // slot 8
+  NexaExecuteCommandFn ExecuteCommand;  // slot 9
+  void* unused10;                       // slot 10
+  void* unused11;                       // slot 11
 };
 
 #pragma pack(pop)

@@ -14,7 +14,7 @@ namespace gearbox {
 struct NexaProcessState {
   std::atomic<NexaSessionHandle> NexaSession{kNoSession};
   NexaLoaderState NexaLoader;
-  uint32_t SavedPl2Limit = 0;     // PL2 in milliwatts as read when the session was opened
+  uint32_t SavedPl2Limit = 0;  // PL2 in milliwatts as read when the session was opened
   uint32_t ConnectRetryCount = 0;
 };
 

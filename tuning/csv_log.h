@@ -9,7 +9,8 @@
 namespace gearbox {
 
 inline constexpr char kCsvHeader[] =
-    "TimeStamp,FPS_Valid,FPS(avg),FPS(low),GPU_Valid,GPUtilization,CurrentPrefMax,TargetPrefMax,Action\n";
+    "TimeStamp,FPS_Valid,FPS(avg),FPS(low),GPU_Valid,GPUtilization,CurrentPrefMax,TargetPrefMax,"
+    "Action\n";
 
 struct CsvRow {
   uint32_t timeStamp = 0;  // ms since the controller was made

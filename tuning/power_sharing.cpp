@@ -40,7 +40,8 @@ uint32_t TargetOf(TuningAction decision, uint32_t current, const TuningConfig& c
 
 }  // namespace
 
-PowerSharing::PowerSharing(TuningClock& tuningClock) : startTicks(tuningClock.TickCount()), clock(tuningClock) {
+PowerSharing::PowerSharing(TuningClock& tuningClock)
+    : startTicks(tuningClock.TickCount()), clock(tuningClock) {
   std::cout << startTicks << std::endl;
 }
 
@@ -80,8 +81,9 @@ void PowerSharing::LoadConfig() {
   if (TuningState.SelectedConfig != nullptr) config = *TuningState.SelectedConfig;
 }
 
-std::string PowerSharing::ApplyAction(NexaSessionHandle session, uint32_t oldState, uint32_t newState,
-                                      uint32_t current, uint32_t& target, TuningAction decision) {
+std::string PowerSharing::ApplyAction(NexaSessionHandle session, uint32_t oldState,
+                                      uint32_t newState, uint32_t current, uint32_t& target,
+                                      TuningAction decision) {
   target = TargetOf(decision, current, config);
   std::ostringstream text;
   if (target == current) {
@@ -111,7 +113,8 @@ int32_t PowerSharing::action(NexaSessionHandle session, const GpuRecord& gpu, co
   const uint32_t oldState = state;
   const BandDecision decision = DecideBand(u, oldState);
   state = decision.newState;
-  std::string text = ApplyAction(session, oldState, decision.newState, current, target, decision.action);
+  std::string text =
+      ApplyAction(session, oldState, decision.newState, current, target, decision.action);
 
   if (csvSwitch == "1" && csvFile.IsOpen()) {
     CsvRow row;
@@ -134,7 +137,8 @@ int32_t PowerSharing::action(NexaSessionHandle session, const GpuRecord& gpu, co
 void ResetPrefMax() {
   if (SetPlatformPrefMax(Nexa().NexaSession.load(), kPrefMaxHighest) != kNexaSuccess) {
     char line[64];
-    std::snprintf(line, sizeof line, "failed to set %d value of prefmax\n", static_cast<int>(kPrefMaxHighest));
+    std::snprintf(line, sizeof line, "failed to set %d value of prefmax\n",
+                  static_cast<int>(kPrefMaxHighest));
     std::cerr << line << std::flush;
   }
 }

@@ -35,11 +35,12 @@ void RunSampling(PowerSharing& powerSharing, const std::string& csvSwitch, Frame
 
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(inputs.SampleSleepMs));
-    if (processGone(metrics.GetFramesPerSecondData(inputs.TargetProcessId, fps.data(), inputs.MetricsWindow,
-                                                   &swapChainCount))) {
+    if (processGone(metrics.GetFramesPerSecondData(inputs.TargetProcessId, fps.data(),
+                                                   inputs.MetricsWindow, &swapChainCount))) {
       break;
     }
-    if (processGone(metrics.GetGpuData(inputs.TargetProcessId, gpu.get(), inputs.MetricsWindow))) break;
+    if (processGone(metrics.GetGpuData(inputs.TargetProcessId, gpu.get(), inputs.MetricsWindow)))
+      break;
     if (inputs.ExitRequested != nullptr && inputs.ExitRequested->load()) break;
 
     if (Nexa().NexaSession.load() == kNoSession && NEXA_Get_Session() != kNexaSuccess) {
@@ -62,7 +63,8 @@ void RunSampling(PowerSharing& powerSharing, const std::string& csvSwitch, Frame
 }  // namespace
 
 void SamplingThread(PowerSharing& powerSharing, std::string csvSwitch, FrameMetrics& metrics,
-                    const SamplingInputs& inputs, const std::function<void(FW_STATUS)>& showStatus) {
+                    const SamplingInputs& inputs,
+                    const std::function<void(FW_STATUS)>& showStatus) {
   try {
     RunSampling(powerSharing, csvSwitch, metrics, inputs, showStatus);
   } catch (const std::exception& error) {

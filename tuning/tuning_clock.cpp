@@ -10,7 +10,8 @@ class SystemClock final : public TuningClock {
  public:
   uint32_t TickCount() override {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
   }
 
   bool LocalTime(std::tm& local) override {

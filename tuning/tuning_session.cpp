@@ -44,7 +44,8 @@ std::optional<FW_STATUS> InitializeMetrics(FrameMetrics& metrics) {
   try {
     return metrics.Initialize();
   } catch (const std::bad_array_new_length& error) {
-    Line(std::string("fwInitialize caused bad array new length exception, with message '") + error.what() + "'");
+    Line(std::string("fwInitialize caused bad array new length exception, with message '") +
+         error.what() + "'");
   } catch (const std::runtime_error& error) {
     Line(std::string("fwInitialize caused std::runtime exception '") + error.what() + "'");
   } catch (const std::exception& error) {
@@ -59,7 +60,8 @@ std::optional<FW_STATUS> InitializeMetrics(FrameMetrics& metrics) {
 
 void StartStream(FrameMetrics& metrics, uint32_t processId) {
   try {
-    if (metrics.StartStream(processId) != FW_STATUS_SUCCESS) PrintMessage("Process Name Not Found.\n");
+    if (metrics.StartStream(processId) != FW_STATUS_SUCCESS)
+      PrintMessage("Process Name Not Found.\n");
   } catch (...) {
     PrintMessage("Unable to start stream\n");
   }
@@ -76,7 +78,8 @@ void QueryCpuName(FrameMetrics& metrics) {
 void EchoConfig(const TuningConfig& config) {
   std::cout << "D3D_usage_up_threshold " << config.D3D_usage_up_threshold << std::endl;
   std::cout << "D3D_usage_down_threshold " << config.D3D_usage_down_threshold << std::endl;
-  std::cout << "D3D_usage_CPU_bound_indicator " << config.D3D_usage_CPU_bound_indicator << std::endl;
+  std::cout << "D3D_usage_CPU_bound_indicator " << config.D3D_usage_CPU_bound_indicator
+            << std::endl;
   std::cout << "kSleepTime " << config.kSleepTime << std::endl;
   std::cout << "process_name " << config.process_name << std::endl;
   std::cout << "kWindowSize " << config.kWindowSize << std::endl;

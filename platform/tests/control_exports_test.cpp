@@ -56,7 +56,8 @@ TEST(ControlExports, PrefMax) {
       {"get", Defaults, [&] { return GetPrefMaxWrapper(&value); }, 0, "", ""},
       {"get, null variable", Defaults, [] { return GetPrefMaxWrapper(nullptr); }, -1, "", ""},
       {"set, no library", NoLibrary, [] { return SetPrefMaxWrapper(5000); }, -1, "", kNoSessionErr},
-      {"get, no library", NoLibrary, [&] { return GetPrefMaxWrapper(&value); }, -1, "", kNoSessionErr},
+      {"get, no library", NoLibrary, [&] { return GetPrefMaxWrapper(&value); }, -1, "",
+       kNoSessionErr},
   });
 }
 
@@ -83,8 +84,7 @@ TEST(ControlExports, PowerLimits) {
 
 TEST(ControlExports, TurboEnables) {
   RunCases({
-      {"get PL1 enable",
-       [](FakeFramework& f) { f.library.pl1Enable = 1; },
+      {"get PL1 enable", [](FakeFramework& f) { f.library.pl1Enable = 1; },
        [] {
          uint32_t flag = 0;
          return GetTurboEnable(0, &flag);
@@ -116,16 +116,14 @@ TEST(ControlExports, TurboEnables) {
 TEST(ControlExports, SetTurboEnable2) {
   const std::string failed = "Error: SetTurboEnable2() unable to SetTurboEnable\n";
   RunCases({
-      {"mode 1", [](FakeFramework& f) { f.library.pl1 = 20000; }, [] { return SetTurboEnable2(1); }, 0,
-       "SetTurboEnable2(PL2, 1)\n", ""},
+      {"mode 1", [](FakeFramework& f) { f.library.pl1 = 20000; }, [] { return SetTurboEnable2(1); },
+       0, "SetTurboEnable2(PL2, 1)\n", ""},
       {"mode 1, PL1 above the PL2 range", [](FakeFramework& f) { f.library.pl1 = 120000; },
        [] { return SetTurboEnable2(1); }, 1, "SetTurboEnable2(PL2, 1)\n" + failed, ""},
-      {"mode 1, PL1 unreadable",
-       [](FakeFramework& f) { f.library.commandStatus[kCmdGetPl1] = 4; },
+      {"mode 1, PL1 unreadable", [](FakeFramework& f) { f.library.commandStatus[kCmdGetPl1] = 4; },
        [] { return SetTurboEnable2(1); }, 1, "SetTurboEnable2(PL2, 1)\n" + failed, ""},
       {"mode 0", Defaults, [] { return SetTurboEnable2(0); }, 0, "SetTurboEnable2(PL2, 0)\n", ""},
-      {"mode 0, PL2 never read",
-       [](FakeFramework& f) { f.library.commandStatus[kCmdGetPl2] = 4; },
+      {"mode 0, PL2 never read", [](FakeFramework& f) { f.library.commandStatus[kCmdGetPl2] = 4; },
        [] { return SetTurboEnable2(0); }, 1, "SetTurboEnable2(PL2, 0)\n" + failed,
        "GetPlatformPowerLimit(PL2) failed\nNEXA_Get_Session failed when call NexaCore_Init()\n"},
       {"mode 7", Defaults, [] { return SetTurboEnable2(7); }, 0, "SetTurboEnable2(PL2, 7)\n", ""},
@@ -149,7 +147,8 @@ TEST(ControlExports, SetTurboEnable2WritesTheRightPl2) {
   {
     FakeFramework fake;
     EXPECT_EQ(SetTurboEnable2(7), 0);
-    for (const auto& command : fake.library.commands) EXPECT_EQ(command.text.find("SET_"), std::string::npos);
+    for (const auto& command : fake.library.commands)
+      EXPECT_EQ(command.text.find("SET_"), std::string::npos);
   }
 }
 

@@ -60,7 +60,8 @@ uint32_t* PlatformValue(const std::string& text) {
   };
   for (const auto& [suffix, member] : kValues) {
     const std::string tail = suffix;
-    if (text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0) {
+    if (text.size() >= tail.size() &&
+        text.compare(text.size() - tail.size(), tail.size(), tail) == 0) {
       return &(lib.*member);
     }
   }

@@ -18,7 +18,7 @@ namespace gearbox::testing {
 struct RecordedCommand {
   NexaSessionHandle session = 0;
   uint32_t commandType = 0;
-  std::string text;       // up to the first NUL
+  std::string text;  // up to the first NUL
   uint32_t commandSize = 0;
   uint32_t commandLength = 0;
   bool hasInput = false;
@@ -73,7 +73,7 @@ struct FakeSystem final : LoaderSystem {
   std::vector<std::string> removedFiles;
   std::string systemDirectory = "C:\\windows\\system32";
   // Modules
-  uint32_t loadError = 0;  // 0: the load succeeds when the file exists, else 126
+  uint32_t loadError = 0;          // 0: the load succeeds when the file exists, else 126
   bool loadFailsSilently = false;  // the load fails and leaves error 0
   bool exportsGetter = true;
   std::vector<std::string> loadedPaths;
@@ -83,7 +83,9 @@ struct FakeSystem final : LoaderSystem {
 
   // A module file at `path` that loads.
   void AddFile(const std::string& path) { attributes[path] = 0x20; }
-  std::string SystemLibraryPath() const { return systemDirectory + "\\Norvane\\NEXA\\nexacore.dll"; }
+  std::string SystemLibraryPath() const {
+    return systemDirectory + "\\Norvane\\NEXA\\nexacore.dll";
+  }
 
   uint32_t DeviceIdList(const char* enumerator, std::string& list) override;
   uint32_t InterfaceListSize(const char* deviceId, uint32_t& characters) override;

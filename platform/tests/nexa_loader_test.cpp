@@ -47,7 +47,10 @@ TEST(FindNexaInstallDir, ReportsWhyNoDirectoryWasFound) {
   } kCases[] = {
       {"no PCI devices", [](FakeFramework&) {}, 37},
       {"no device with the interface",
-       [](FakeFramework& f) { f.system.devices = {"PCI\\A", "PCI\\B"}; }, 37},
+       [](FakeFramework& f) {
+         f.system.devices = {"PCI\\A", "PCI\\B"};
+       },
+       37},
       {"device list fails", [](FakeFramework& f) { f.system.deviceListResult = 51; }, 51},
       {"node not found",
        [](FakeFramework& f) {
@@ -100,8 +103,10 @@ TEST(ResolveNexaLibraryPath, RemovesALinkAtTheInstalledPathAndNeverUsesIt) {
     fake.system.attributes[kInstalledPath] = c.attributes;
     fake.system.removeSucceeds = c.removeSucceeds;
     EXPECT_EQ(Resolve(), fake.system.SystemLibraryPath());
-    const auto& removed = c.removedAsDirectory ? fake.system.removedDirectories : fake.system.removedFiles;
-    const auto& untouched = c.removedAsDirectory ? fake.system.removedFiles : fake.system.removedDirectories;
+    const auto& removed =
+        c.removedAsDirectory ? fake.system.removedDirectories : fake.system.removedFiles;
+    const auto& untouched =
+        c.removedAsDirectory ? fake.system.removedFiles : fake.system.removedDirectories;
     EXPECT_EQ(removed, std::vector<std::string>{kInstalledPath});
     EXPECT_TRUE(untouched.empty());
   }
@@ -112,7 +117,8 @@ TEST(ResolveNexaLibraryPath, TruncatesAt260BytesAndFallsBackToTheBareName) {
   fake.system.systemDirectory = "C:\\" + std::string(250, 's');
   const std::string truncated = Resolve();
   EXPECT_EQ(truncated.size(), 259u);
-  EXPECT_EQ(truncated, (fake.system.systemDirectory + "\\Norvane\\NEXA\\nexacore.dll").substr(0, 259));
+  EXPECT_EQ(truncated,
+            (fake.system.systemDirectory + "\\Norvane\\NEXA\\nexacore.dll").substr(0, 259));
 
   fake.system.systemDirectory = "C:\\" + std::string(257, 's');  // 260 characters: no room
   EXPECT_EQ(Resolve(), "nexacore.dll");

@@ -22,7 +22,8 @@ TEST(NexaClientInfo, HoldsItsFieldsAtTheirOffsetsAndZeroElsewhere) {
                  {68, "1.0.11400.36477"},
                  {88, "NEXA Core API PnP Tuning"},
                  {1176, "pipe://nexasrv.elevated"}};
-  for (const auto& field : kFields) expected.replace(field.offset, std::strlen(field.text), field.text);
+  for (const auto& field : kFields)
+    expected.replace(field.offset, std::strlen(field.text), field.text);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), sizeof NexaClientInfo), expected);
 }
 
@@ -48,8 +49,8 @@ TEST(MapLoadError, MapsWindowsErrorsToLoaderStatuses) {
   const struct {
     uint32_t windowsError;
     NexaStatus status;
-  } kCases[] = {{0, 0},       {2, 3000},    {126, 3000}, {8, 1800},    {127, 1000},
-                {193, 1002},  {5, 1801},    {87, 1801},  {1114, 1801}, {0xFFFFFFFF, 1801}};
+  } kCases[] = {{0, 0},      {2, 3000}, {126, 3000}, {8, 1800},    {127, 1000},
+                {193, 1002}, {5, 1801}, {87, 1801},  {1114, 1801}, {0xFFFFFFFF, 1801}};
   for (const auto& c : kCases) {
     EXPECT_EQ(MapLoadError(c.windowsError), c.status) << "Windows error " << c.windowsError;
   }

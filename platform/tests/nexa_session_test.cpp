@@ -22,8 +22,8 @@ TEST(NexaGetSession, OpensOnceAndReadsPl2Once) {
   FakeFramework fake;
   fake.library.pl2 = 55000;
   ASSERT_EQ(NEXA_Get_Session(), 0u);
-  EXPECT_EQ(fake.library.calls, (Calls{"GetNexaInterface", "Initialize", "CreateSession",
-                                       "ConnectSession", kReadPl2}));
+  EXPECT_EQ(fake.library.calls,
+            (Calls{"GetNexaInterface", "Initialize", "CreateSession", "ConnectSession", kReadPl2}));
   EXPECT_EQ(Nexa().NexaSession.load(), 42);
   EXPECT_EQ(Nexa().SavedPl2Limit, 55000u);
   EXPECT_EQ(fake.library.commands.at(0).session, 42);

@@ -28,7 +28,7 @@ TEST(PlatformCommands, SendTheirTextsWithTheRightArgumentRecords) {
     std::function<NexaStatus()> call;
     const char* text;
     uint32_t bytesSent;
-    uint32_t inputType;   // 0: no input
+    uint32_t inputType;  // 0: no input
     uint32_t inputBytes;
     uint32_t outputType;  // 0: no output
   } kCases[] = {
@@ -153,9 +153,11 @@ TEST(GetPlatformPowerLimitEnable, TracesBeforeAndAfterEvenWhenTheCommandFails) {
     uint32_t flag = 6;
     EXPECT_EQ(GetPlatformPowerLimitEnable(1, 1, &flag), status);
     const std::string after = status == 0 ? "1" : "6";
-    EXPECT_EQ(console.Err(),
-              "GetPlatformPowerLimitEnable: cmd=execute-primitive TCPU GET_RAPL_POWER_LIMIT_ENABLE_2, "
-              "pl_enable=6\nGetPlatformPowerLimitEnable: return=" + after + "\n");
+    EXPECT_EQ(
+        console.Err(),
+        "GetPlatformPowerLimitEnable: cmd=execute-primitive TCPU GET_RAPL_POWER_LIMIT_ENABLE_2, "
+        "pl_enable=6\nGetPlatformPowerLimitEnable: return=" +
+            after + "\n");
     EXPECT_EQ(console.Out(), "");
   }
 }

@@ -15,7 +15,8 @@ GUID FrameworkInterfaceClass() {
   return GUID{0xEE27098E, 0x1B22, 0x472A, {0x89, 0xD8, 0x5C, 0xCC, 0xE1, 0x6B, 0x13, 0x56}};
 }
 
-constexpr ULONG kPresentDevicesOfEnumerator = CM_GETIDLIST_FILTER_ENUMERATOR | CM_GETIDLIST_FILTER_PRESENT;
+constexpr ULONG kPresentDevicesOfEnumerator =
+    CM_GETIDLIST_FILTER_ENUMERATOR | CM_GETIDLIST_FILTER_PRESENT;
 constexpr uint32_t kErrorOutOfMemory = 2;
 
 struct HeapFreer {
@@ -31,12 +32,14 @@ class Win32LoaderSystem final : public LoaderSystem {
  public:
   uint32_t DeviceIdList(const char* enumerator, std::string& list) override {
     ULONG characters = 0;
-    CONFIGRET result = ::CM_Get_Device_ID_List_SizeA(&characters, enumerator, kPresentDevicesOfEnumerator);
+    CONFIGRET result =
+        ::CM_Get_Device_ID_List_SizeA(&characters, enumerator, kPresentDevicesOfEnumerator);
     if (result != CR_SUCCESS) return result;
     std::unique_ptr<char, HeapFreer> buffer(
         static_cast<char*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, characters + 1)));
     if (!buffer) return kErrorOutOfMemory;
-    result = ::CM_Get_Device_ID_ListA(enumerator, buffer.get(), characters, kPresentDevicesOfEnumerator);
+    result =
+        ::CM_Get_Device_ID_ListA(enumerator, buffer.get(), characters, kPresentDevicesOfEnumerator);
     if (result != CR_SUCCESS) return result;
     list.assign(buffer.get(), characters);
     return CR_SUCCESS;
@@ -53,7 +56,8 @@ class Win32LoaderSystem final : public LoaderSystem {
 
   uint32_t LocateDevNode(const char* deviceId, uint32_t& devNode) override {
     DEVINST node = 0;
-    const CONFIGRET result = ::CM_Locate_DevNodeA(&node, const_cast<char*>(deviceId), CM_LOCATE_DEVNODE_NORMAL);
+    const CONFIGRET result =
+        ::CM_Locate_DevNodeA(&node, const_cast<char*>(deviceId), CM_LOCATE_DEVNODE_NORMAL);
     devNode = node;
     return result;
   }
@@ -61,14 +65,15 @@ class Win32LoaderSystem final : public LoaderSystem {
   uint32_t ReadDeviceKeyString(uint32_t devNode, const char* valueName, char* buffer,
                                uint32_t& size) override {
     HKEY opened = nullptr;
-    const CONFIGRET result = ::CM_Open_DevNode_Key(devNode, KEY_READ, 0, RegDisposition_OpenExisting,
-                                                   &opened, CM_REGISTRY_HARDWARE);
+    const CONFIGRET result = ::CM_Open_DevNode_Key(
+        devNode, KEY_READ, 0, RegDisposition_OpenExisting, &opened, CM_REGISTRY_HARDWARE);
     UniqueKey key(opened);
     if (result != CR_SUCCESS) return result;
     // Some configuration managers report success without a key: that is no key.
     if (!key) return CR_NO_SUCH_REGISTRY_KEY;
     DWORD bytes = size;
-    const LSTATUS status = ::RegGetValueA(key.get(), nullptr, valueName, RRF_RT_REG_SZ, nullptr, buffer, &bytes);
+    const LSTATUS status =
+        ::RegGetValueA(key.get(), nullptr, valueName, RRF_RT_REG_SZ, nullptr, buffer, &bytes);
     size = bytes;
     return static_cast<uint32_t>(status);
   }

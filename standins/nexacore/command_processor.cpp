@@ -15,7 +15,7 @@ struct CommandSpec {
   const char* value;  // state value name
   uint32_t type;      // argument type of the value
   uint32_t fallback;
-  uint32_t highest;   // largest value a set accepts
+  uint32_t highest;  // largest value a set accepts
 };
 
 constexpr uint32_t kMaxPowerMw = 1000000;
@@ -23,16 +23,26 @@ constexpr uint32_t kMaxEventBytes = 4096;
 constexpr uint32_t kEventHeaderBytes = 20;
 
 constexpr CommandSpec kCommands[] = {
-    {"execute-primitive TCPU GET_PERF_PREFERENCE_MAX", Kind::Get, kPrefMax, kTypePrefMax, kDefaultPrefMax, 0},
-    {"execute-primitive TCPU SET_PERF_PREFERENCE_MAX", Kind::Set, kPrefMax, kTypePrefMax, kDefaultPrefMax, 10000},
-    {"execute-primitive TCPU GET_RAPL_POWER_LIMIT_1", Kind::Get, kPl1, kTypePowerLimit, kDefaultPl1, 0},
-    {"execute-primitive TCPU GET_RAPL_POWER_LIMIT_2", Kind::Get, kPl2, kTypePowerLimit, kDefaultPl2, 0},
-    {"execute-primitive TCPU SET_RAPL_POWER_LIMIT_1", Kind::Set, kPl1, kTypePowerLimit, kDefaultPl1, kMaxPowerMw},
-    {"execute-primitive TCPU SET_RAPL_POWER_LIMIT_2", Kind::Set, kPl2, kTypePowerLimit, kDefaultPl2, kMaxPowerMw},
-    {"execute-primitive TCPU GET_RAPL_POWER_LIMIT_ENABLE_1", Kind::Get, kPl1Enable, kTypePowerLimitEnable, kDefaultEnable, 0},
-    {"execute-primitive TCPU GET_RAPL_POWER_LIMIT_ENABLE_2", Kind::Get, kPl2Enable, kTypePowerLimitEnable, kDefaultEnable, 0},
-    {"execute-primitive TCPU SET_RAPL_POWER_LIMIT_ENABLE_1", Kind::Set, kPl1Enable, kTypePowerLimitEnable, kDefaultEnable, 0xFFFFFFFF},
-    {"execute-primitive TCPU SET_RAPL_POWER_LIMIT_ENABLE_2", Kind::Set, kPl2Enable, kTypePowerLimitEnable, kDefaultEnable, 0xFFFFFFFF},
+    {"execute-primitive TCPU GET_PERF_PREFERENCE_MAX", Kind::Get, kPrefMax, kTypePrefMax,
+     kDefaultPrefMax, 0},
+    {"execute-primitive TCPU SET_PERF_PREFERENCE_MAX", Kind::Set, kPrefMax, kTypePrefMax,
+     kDefaultPrefMax, 10000},
+    {"execute-primitive TCPU GET_RAPL_POWER_LIMIT_1", Kind::Get, kPl1, kTypePowerLimit, kDefaultPl1,
+     0},
+    {"execute-primitive TCPU GET_RAPL_POWER_LIMIT_2", Kind::Get, kPl2, kTypePowerLimit, kDefaultPl2,
+     0},
+    {"execute-primitive TCPU SET_RAPL_POWER_LIMIT_1", Kind::Set, kPl1, kTypePowerLimit, kDefaultPl1,
+     kMaxPowerMw},
+    {"execute-primitive TCPU SET_RAPL_POWER_LIMIT_2", Kind::Set, kPl2, kTypePowerLimit, kDefaultPl2,
+     kMaxPowerMw},
+    {"execute-primitive TCPU GET_RAPL_POWER_LIMIT_ENABLE_1", Kind::Get, kPl1Enable,
+     kTypePowerLimitEnable, kDefaultEnable, 0},
+    {"execute-primitive TCPU GET_RAPL_POWER_LIMIT_ENABLE_2", Kind::Get, kPl2Enable,
+     kTypePowerLimitEnable, kDefaultEnable, 0},
+    {"execute-primitive TCPU SET_RAPL_POWER_LIMIT_ENABLE_1", Kind::Set, kPl1Enable,
+     kTypePowerLimitEnable, kDefaultEnable, 0xFFFFFFFF},
+    {"execute-primitive TCPU SET_RAPL_POWER_LIMIT_ENABLE_2", Kind::Set, kPl2Enable,
+     kTypePowerLimitEnable, kDefaultEnable, 0xFFFFFFFF},
     {"Send-Event QDLX APP_BROADCAST", Kind::Event, kLastEvent, kTypeEventBuffer, 0, 0},
 };
 
@@ -59,7 +69,8 @@ bool IsValueOutput(const CommandArg* output, uint32_t type) {
 
 bool IsEventInput(const CommandArg* input) {
   if (input == nullptr || input->type != kTypeEventBuffer || input->data == nullptr ||
-      input->length != input->size || input->size < kEventHeaderBytes || input->size > kMaxEventBytes) {
+      input->length != input->size || input->size < kEventHeaderBytes ||
+      input->size > kMaxEventBytes) {
     return false;
   }
   uint32_t dataLength = 0;

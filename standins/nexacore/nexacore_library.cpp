@@ -61,7 +61,8 @@ bool IsOurClient(const void* clientInfo) {
 SessionHandle CreateSession(const void* clientInfo) {
   RegistryStore store;
   store.Count("CreateSession");
-  if (!initialized || store.Fault(kFaultCreateSessionFails) != 0 || !IsOurClient(clientInfo)) return -1;
+  if (!initialized || store.Fault(kFaultCreateSessionFails) != 0 || !IsOurClient(clientInfo))
+    return -1;
   Sessions& sessions = ProcessSessions();
   std::lock_guard lock(sessions.mutex);
   const SessionHandle session = sessions.next++;
@@ -88,7 +89,8 @@ uint32_t DisconnectSession(SessionHandle session) {
   return IsOpen(session) ? kStatusOk : kStatusBadSession;
 }
 
-uint32_t ExecuteCommand(SessionHandle session, CommandArg* command, CommandArg* input, CommandArg* output) {
+uint32_t ExecuteCommand(SessionHandle session, CommandArg* command, CommandArg* input,
+                        CommandArg* output) {
   if (!initialized) return kStatusNotInitialized;
   if (!IsOpen(session)) return kStatusBadSession;
   RegistryStore store;
@@ -99,7 +101,8 @@ uint32_t ExecuteCommand(SessionHandle session, CommandArg* command, CommandArg* 
 uint32_t NotSupported() { return kStatusNotSupported; }
 
 bool IsAcceptedHeader(const InterfaceRecord& record) {
-  return record.signature == kSignature && record.version == kVersion && record.recordSize == kRecordSize &&
+  return record.signature == kSignature && record.version == kVersion &&
+         record.recordSize == kRecordSize &&
          strnlen(record.apiVersion, sizeof record.apiVersion) < sizeof record.apiVersion &&
          std::strncmp(record.apiVersion, kApiVersionPrefix, std::strlen(kApiVersionPrefix)) == 0;
 }
@@ -114,13 +117,17 @@ extern "C" __declspec(dllexport) uint32_t GetNexaInterface(nexa_standin::Interfa
   if (record == nullptr) return kStatusBadArgument;
   if (!IsAcceptedHeader(*record)) return kStatusBadHeader;
 
-  void* const slots[11] = {
-      reinterpret_cast<void*>(&Initialize),     reinterpret_cast<void*>(&Uninitialize),
-      nullptr,                                  reinterpret_cast<void*>(&CreateSession),
-      reinterpret_cast<void*>(&DestroySession), reinterpret_cast<void*>(&ConnectSession),
-      reinterpret_cast<void*>(&DisconnectSession), reinterpret_cast<void*>(&NotSupported),
-      reinterpret_cast<void*>(&ExecuteCommand), reinterpret_cast<void*>(&NotSupported),
-      reinterpret_cast<void*>(&NotSupported)};
+  void* const slots[11] = {reinterpret_cast<void*>(&Initialize),
+                           reinterpret_cast<void*>(&Uninitialize),
+                           nullptr,
+                           reinterpret_cast<void*>(&CreateSession),
+                           reinterpret_cast<void*>(&DestroySession),
+                           reinterpret_cast<void*>(&ConnectSession),
+                           reinterpret_cast<void*>(&DisconnectSession),
+                           reinterpret_cast<void*>(&NotSupported),
+                           reinterpret_cast<void*>(&ExecuteCommand),
+                           reinterpret_cast<void*>(&NotSupported),
+                           reinterpret_cast<void*>(&NotSupported)};
   std::memcpy(record->slots, slots, sizeof slots);
 
   const uint32_t missing = store.Fault(kFaultMissingSlot);

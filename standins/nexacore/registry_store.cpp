@@ -14,17 +14,18 @@ const std::string kCalls = std::string(kRegistryRoot) + "\\Calls";
 uint32_t ReadDword(const std::string& key, const std::string& name, uint32_t fallback) {
   DWORD value = 0;
   DWORD size = sizeof value;
-  if (::RegGetValueA(HKEY_LOCAL_MACHINE, key.c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr, &value,
-                     &size) != ERROR_SUCCESS) {
+  if (::RegGetValueA(HKEY_LOCAL_MACHINE, key.c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr,
+                     &value, &size) != ERROR_SUCCESS) {
     return fallback;
   }
   return value;
 }
 
-void Write(const std::string& key, const std::string& name, DWORD type, const void* data, DWORD size) {
+void Write(const std::string& key, const std::string& name, DWORD type, const void* data,
+           DWORD size) {
   HKEY opened = nullptr;
-  if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened,
-                        nullptr) != ERROR_SUCCESS) {
+  if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &opened, nullptr) != ERROR_SUCCESS) {
     return;
   }
   ::RegSetValueExA(opened, name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
@@ -42,7 +43,9 @@ uint32_t RegistryStore::Value(const std::string& name, uint32_t fallback) {
   return ReadDword(kState, name, fallback);
 }
 
-void RegistryStore::SetValue(const std::string& name, uint32_t value) { WriteDword(kState, name, value); }
+void RegistryStore::SetValue(const std::string& name, uint32_t value) {
+  WriteDword(kState, name, value);
+}
 
 void RegistryStore::SetBytes(const std::string& name, const uint8_t* data, uint32_t size) {
   Write(kState, name, REG_BINARY, data, size);
@@ -50,8 +53,8 @@ void RegistryStore::SetBytes(const std::string& name, const uint8_t* data, uint3
 
 std::vector<uint8_t> RegistryStore::Bytes(const std::string& name) {
   DWORD size = 0;
-  if (::RegGetValueA(HKEY_LOCAL_MACHINE, kState.c_str(), name.c_str(), RRF_RT_REG_BINARY, nullptr, nullptr,
-                     &size) != ERROR_SUCCESS) {
+  if (::RegGetValueA(HKEY_LOCAL_MACHINE, kState.c_str(), name.c_str(), RRF_RT_REG_BINARY, nullptr,
+                     nullptr, &size) != ERROR_SUCCESS) {
     return {};
   }
   std::vector<uint8_t> bytes(size);
@@ -71,7 +74,9 @@ uint32_t RegistryStore::CommandFault(const std::string& commandText) {
 
 void RegistryStore::Count(const std::string& call) { WriteDword(kCalls, call, Calls(call) + 1); }
 
-void RegistryStore::SetFault(const std::string& name, uint32_t value) { WriteDword(kFaults, name, value); }
+void RegistryStore::SetFault(const std::string& name, uint32_t value) {
+  WriteDword(kFaults, name, value);
+}
 
 void RegistryStore::SetCommandFault(const std::string& commandText, uint32_t status) {
   WriteDword(kCommandFaults, commandText, status);

@@ -68,7 +68,8 @@ int RunGame(const GameSettings& settings) {
       prefMax = PlatformPrefMax();
       nextPrefMaxRead = Now() + static_cast<int64_t>(kPrefMaxReadMs * ticksPerMs);
     }
-    const double elapsedSeconds = static_cast<double>(Now() - start) / static_cast<double>(ticksPerSecond);
+    const double elapsedSeconds =
+        static_cast<double>(Now() - start) / static_cast<double>(ticksPerSecond);
     const FrameTimes times = FrameTimesAt(SettingsAt(settings, elapsedSeconds), prefMax);
     const auto frameTicks = static_cast<int64_t>(times.frameMs * ticksPerMs);
     // Deadlines follow each other by the model's frame time, so a late wake-up shortens

@@ -56,7 +56,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
 
     if (option == "--light-after") {
       const std::optional<uint32_t> whole = Whole(value, 0, 86400);
-      if (!whole) return Error("--light-after '" + value + "' is not a whole number from 0 to 86400");
+      if (!whole)
+        return Error("--light-after '" + value + "' is not a whole number from 0 to 86400");
       settings.lightAfterSeconds = *whole;
       continue;
     }

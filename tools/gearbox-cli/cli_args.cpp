@@ -65,21 +65,25 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     command.action = Action::PrefMaxGet;
   } else if (group == "prefmax" && verb == "set" && expect(3)) {
     command.action = Action::PrefMaxSet;
-    if (!ParseUnsigned(args[2], command.value)) return Fail("VALUE must be a whole number: " + args[2]);
+    if (!ParseUnsigned(args[2], command.value))
+      return Fail("VALUE must be a whole number: " + args[2]);
   } else if ((group == "pl" || group == "turbo") && verb == "get" && expect(3)) {
     command.action = group == "pl" ? Action::PowerLimitGet : Action::TurboGet;
     if (!ParseSigned(args[2], command.index)) return Fail("IDX must be a whole number: " + args[2]);
   } else if ((group == "pl" || group == "turbo") && verb == "set" && expect(4)) {
     command.action = group == "pl" ? Action::PowerLimitSet : Action::TurboSet;
     if (!ParseSigned(args[2], command.index)) return Fail("IDX must be a whole number: " + args[2]);
-    if (!ParseUnsigned(args[3], command.value)) return Fail("value must be a whole number: " + args[3]);
+    if (!ParseUnsigned(args[3], command.value))
+      return Fail("value must be a whole number: " + args[3]);
   } else if (group == "turbo2" && expect(2)) {
     command.action = Action::Turbo2;
-    if (!ParseUnsigned(args[1], command.value)) return Fail("MODE must be a whole number: " + args[1]);
+    if (!ParseUnsigned(args[1], command.value))
+      return Fail("MODE must be a whole number: " + args[1]);
   } else if (group == "oemvar" && expect(3)) {
     command.action = Action::OemVar;
     if (!ParseSigned(args[1], command.index)) return Fail("IDX must be a whole number: " + args[1]);
-    if (!ParseUnsigned(args[2], command.value)) return Fail("VALUE must be a whole number: " + args[2]);
+    if (!ParseUnsigned(args[2], command.value))
+      return Fail("VALUE must be a whole number: " + args[2]);
   } else if (group == "tune" && (expect(2) || expect(3))) {
     command.action = Action::Tune;
     command.processName = args[1];

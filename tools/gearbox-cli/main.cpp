@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
   const char* name = ExportName(parsed.command.action);
   const FARPROC address = ::GetProcAddress(gearbox.get(), name);
   if (address == nullptr) {
-    std::fprintf(stderr, "gearbox-cli: gearbox.dll does not export %s (error %lu)\n", name, ::GetLastError());
+    std::fprintf(stderr, "gearbox-cli: gearbox.dll does not export %s (error %lu)\n", name,
+                 ::GetLastError());
     return kExitUnavailable;
   }
   return Run(parsed.command, address);

@@ -24,7 +24,8 @@ std::string ReadAll(HANDLE pipe) {
   std::string text;
   char buffer[4096];
   DWORD got = 0;
-  while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+  while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    text.append(buffer, got);
   std::string plain;
   for (char ch : text) {
     if (ch != '\r') plain.push_back(ch);

@@ -10,15 +10,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: read_shared FILE\n");
     return 2;
   }
-  HANDLE file = ::CreateFileA(argv[1], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      ::CreateFileA(argv[1], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     std::fprintf(stderr, "read_shared: cannot open %s (error %lu)\n", argv[1], ::GetLastError());
     return 1;
   }
   char buffer[4096];
   DWORD got = 0;
-  while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) std::fwrite(buffer, 1, got, stdout);
+  while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    std::fwrite(buffer, 1, got, stdout);
   ::CloseHandle(file);
   return 0;
 }

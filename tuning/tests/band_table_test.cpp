@@ -15,15 +15,15 @@ TEST(BandTable, DecidesEachBandFromEachKindOfState) {
     uint32_t newState;
     TuningAction action;
   } kCases[] = {
-      {79, 0, 8, ACTION_TO_MAX},   {0, 54, 8, ACTION_TO_MAX},   {-5, 8, 8, ACTION_TO_MAX},
-      {101, 1, 8, ACTION_TO_MAX},  {80, 0, 7, ACTION_UP},       {84, 7, 7, ACTION_UP},
-      {85, 0, 60, ACTION_HOLD},    {89, 60, 61, ACTION_HOLD},   {87, 61, 60, ACTION_UP},
-      {88, 50, 60, ACTION_HOLD},   {90, 0, 50, ACTION_HOLD},    {93, 50, 51, ACTION_HOLD},
-      {91, 53, 54, ACTION_HOLD},   {92, 54, 50, ACTION_UP},     {90, 61, 50, ACTION_HOLD},
-      {94, 54, 4, ACTION_HOLD},    {94, 4, 4, ACTION_HOLD},     {95, 4, 30, ACTION_HOLD},
-      {95, 33, 34, ACTION_HOLD},   {95, 34, 30, ACTION_DOWN},   {95, 20, 30, ACTION_HOLD},
-      {96, 0, 20, ACTION_HOLD},    {97, 20, 21, ACTION_HOLD},   {96, 21, 20, ACTION_DOWN},
-      {97, 34, 20, ACTION_HOLD},   {98, 0, 1, ACTION_DOWN},     {100, 1, 1, ACTION_DOWN},
+      {79, 0, 8, ACTION_TO_MAX},  {0, 54, 8, ACTION_TO_MAX}, {-5, 8, 8, ACTION_TO_MAX},
+      {101, 1, 8, ACTION_TO_MAX}, {80, 0, 7, ACTION_UP},     {84, 7, 7, ACTION_UP},
+      {85, 0, 60, ACTION_HOLD},   {89, 60, 61, ACTION_HOLD}, {87, 61, 60, ACTION_UP},
+      {88, 50, 60, ACTION_HOLD},  {90, 0, 50, ACTION_HOLD},  {93, 50, 51, ACTION_HOLD},
+      {91, 53, 54, ACTION_HOLD},  {92, 54, 50, ACTION_UP},   {90, 61, 50, ACTION_HOLD},
+      {94, 54, 4, ACTION_HOLD},   {94, 4, 4, ACTION_HOLD},   {95, 4, 30, ACTION_HOLD},
+      {95, 33, 34, ACTION_HOLD},  {95, 34, 30, ACTION_DOWN}, {95, 20, 30, ACTION_HOLD},
+      {96, 0, 20, ACTION_HOLD},   {97, 20, 21, ACTION_HOLD}, {96, 21, 20, ACTION_DOWN},
+      {97, 34, 20, ACTION_HOLD},  {98, 0, 1, ACTION_DOWN},   {100, 1, 1, ACTION_DOWN},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << "u=" << c.u << " old=" << c.oldState);

@@ -1,6 +1,6 @@
 // InitConsole on Win32: standard output that is not a console makes it fail.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>

@@ -25,9 +25,11 @@ std::tm At(int year, int month, int day, int hour, int minute, int second) {
 
 TEST(CsvLogName, IsUnpaddedAndTakesASuffixWhenTaken) {
   EXPECT_EQ(CsvLogName("Spaceship.exe", At(2025, 2, 3, 7, 5, 9)), "Spaceship.exe_202523759.csv");
-  EXPECT_EQ(CsvLogName("Spaceship.exe", At(2025, 12, 31, 23, 59, 59)), "Spaceship.exe_20251231235959.csv");
+  EXPECT_EQ(CsvLogName("Spaceship.exe", At(2025, 12, 31, 23, 59, 59)),
+            "Spaceship.exe_20251231235959.csv");
   // Two different times, one plain name: the second log must take a suffix.
-  EXPECT_EQ(CsvLogName("g.exe", At(2025, 1, 11, 1, 1, 1)), CsvLogName("g.exe", At(2025, 11, 1, 1, 1, 1)));
+  EXPECT_EQ(CsvLogName("g.exe", At(2025, 1, 11, 1, 1, 1)),
+            CsvLogName("g.exe", At(2025, 11, 1, 1, 1, 1)));
   EXPECT_EQ(CsvLogName("g.exe", At(2025, 1, 11, 1, 1, 1), 2), "g.exe_2025111111-2.csv");
 }
 

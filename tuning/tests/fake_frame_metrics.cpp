@@ -23,7 +23,8 @@ FW_STATUS FakeFrameMetrics::StartStream(uint32_t processId) {
 }
 
 FW_STATUS FakeFrameMetrics::GetCpuName(char* buffer, uint32_t* size) {
-  calls.push_back(std::string("fwGetCpuName ") + (buffer == nullptr ? "null " : "buffer ") + std::to_string(*size));
+  calls.push_back(std::string("fwGetCpuName ") + (buffer == nullptr ? "null " : "buffer ") +
+                  std::to_string(*size));
   const auto needed = static_cast<uint32_t>(cpuName.size() + 1);
   if (buffer != nullptr && *size >= needed) std::memcpy(buffer, cpuName.c_str(), needed);
   *size = needed;

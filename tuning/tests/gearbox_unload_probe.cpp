@@ -35,7 +35,8 @@ int main() {
     return 2;
   }
   using TuneFn = int32_t (*)(std::string, std::string);
-  auto tune = reinterpret_cast<TuneFn>(reinterpret_cast<void*>(::GetProcAddress(gearbox, "AutoPnPTuning")));
+  auto tune =
+      reinterpret_cast<TuneFn>(reinterpret_cast<void*>(::GetProcAddress(gearbox, "AutoPnPTuning")));
   if (tune == nullptr) {
     Say("probe: no AutoPnPTuning");
     return 2;

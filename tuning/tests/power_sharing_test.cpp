@@ -68,17 +68,14 @@ TEST(PowerSharing, StepsPrefMaxByTheBandOfEachSample) {
     uint32_t expectedPrefMax;
     uint32_t expectedState;
   } kCases[] = {
-      {79.9, 5000, 10000, 8},  // truncated to 79: to the ceiling
-      {100.0, 5000, 4804, 1},
-      {100.5, 5000, 4804, 1},  // truncated to 100
-      {101.0, 5000, 10000, 8},
-      {82.0, 5000, 5196, 7},
+      {79.9, 5000, 10000, 8},                           // truncated to 79: to the ceiling
+      {100.0, 5000, 4804, 1},  {100.5, 5000, 4804, 1},  // truncated to 100
+      {101.0, 5000, 10000, 8}, {82.0, 5000, 5196, 7},
       {82.0, 9900, 10000, 7},  // not above the ceiling
       {99.0, 2400, 2350, 1},   // not below the floor
       {99.0, 2200, 2350, 1},   // below the floor a step down lands on it
       {82.0, 2200, 2396, 7},   // and a step up from there is a plain step
-      {-3.0, 5000, 10000, 8},
-      {1e300, 5000, 10000, 8},
+      {-3.0, 5000, 10000, 8},  {1e300, 5000, 10000, 8},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.utilization);
@@ -98,7 +95,8 @@ TEST(PowerSharing, SendsNothingWhenTheTargetIsTheCurrentValue) {
   const struct {
     TuningAction action;
     uint32_t current;
-  } kCases[] = {{ACTION_UP, 10000}, {ACTION_DOWN, 2350}, {ACTION_HOLD, 5000}, {ACTION_TO_MAX, 10000}};
+  } kCases[] = {
+      {ACTION_UP, 10000}, {ACTION_DOWN, 2350}, {ACTION_HOLD, 5000}, {ACTION_TO_MAX, 10000}};
   for (const auto& c : kCases) {
     LoadedPlatform platform;
     FixedClock clock;
@@ -123,7 +121,8 @@ TEST(PowerSharing, DescribesAnAppliedAndARefusedChange) {
   EXPECT_EQ(target, 4804u);
 
   platform.library.commandStatus[kCmdSetPrefMax] = 6;
-  EXPECT_EQ(controller.powerSharing.ApplyAction(42, 1, 8, 5000, target, ACTION_TO_MAX), "1:ERROR:10000");
+  EXPECT_EQ(controller.powerSharing.ApplyAction(42, 1, 8, 5000, target, ACTION_TO_MAX),
+            "1:ERROR:10000");
   EXPECT_EQ(target, 10000u);
 }
 
@@ -182,7 +181,8 @@ TEST(PowerSharing, LogsEveryDecisionWithItsInputs) {
   const FpsRecord third = Fps(58.0, 1.23456789);
   controller.powerSharing.action(42, Gpu(97.0), &third, "1");
   EXPECT_EQ(folder.Read("Spaceship.exe_202523759.csv"),
-            testing::OnDisk(std::string(kCsvHeader) +
+            testing::OnDisk(
+                std::string(kCsvHeader) +
                 "100, 1,59,41.5,1,97,5000,5000,old_state(0)->new_state(20):NO_ACTION/NO_CHANGE\n"
                 "200, 0,61,60,1,96,5000,5000,old_state(20)->new_state(21):NO_ACTION/NO_CHANGE\n"
                 "301, 1,58,1.23457,1,97,5000,4804,old_state(21)->new_state(20):action OK:"

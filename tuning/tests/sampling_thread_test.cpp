@@ -33,7 +33,8 @@ struct SamplingRig {
   }
 
   void Run() {
-    SamplingThread(powerSharing, "0", metrics, inputs, [this](FW_STATUS status) { shown.push_back(status); });
+    SamplingThread(powerSharing, "0", metrics, inputs,
+                   [this](FW_STATUS status) { shown.push_back(status); });
   }
 
   int Steps() const { return platform.library.Count(std::string("Execute ") + kCmdGetPrefMax); }

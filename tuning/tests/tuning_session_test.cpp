@@ -20,8 +20,8 @@ namespace {
 
 using testing::CapturedConsole;
 using testing::FakeFrameMetrics;
-using testing::FakeSample;
 using testing::FakeFramework;
+using testing::FakeSample;
 using testing::TemporaryWorkingFolder;
 
 constexpr char kConfig[] = R"([
@@ -92,7 +92,8 @@ const std::string kHeader =
 const std::string kEcho =
     "NEXA Init ...\nNEXA init PrefMax to 10000 ...\n"
     "D3D_usage_up_threshold 95\nD3D_usage_down_threshold 85\nD3D_usage_CPU_bound_indicator 70\n"
-    "kSleepTime 100\nprocess_name Spaceship.exe\nkWindowSize 200\nModel kestrel\nGPUTelemetryPeriod 100\n"
+    "kSleepTime 100\nprocess_name Spaceship.exe\nkWindowSize 200\nModel "
+    "kestrel\nGPUTelemetryPeriod 100\n"
     "down_step 196\nup_step 196\n";
 const std::string kTeardown = "NEXA init PrefMax to 10000 ...\nNEXA Destroy ...\n";
 
@@ -104,7 +105,8 @@ TEST(TuningSession, ChecksTheTargetNameFirst) {
       {"", "Input process name is null\n"},
       {"game.EXE", "Input process name is invalid, file ext should be exe, e.g. Spaceship.exe\n"},
       {"game", "Input process name is invalid, file ext should be exe, e.g. Spaceship.exe\n"},
-      {"game.exe.bak", "Input process name is invalid, file ext should be exe, e.g. Spaceship.exe\n"},
+      {"game.exe.bak",
+       "Input process name is invalid, file ext should be exe, e.g. Spaceship.exe\n"},
       {"a.b.exe", nullptr},
       {"exe", nullptr},
   };
@@ -132,11 +134,13 @@ TEST(TuningSession, RunsUntilTheTargetEndsAndTearsDown) {
   const size_t tickEnd = out.find('\n', before.size());
   EXPECT_EQ(out.substr(tickEnd + 1), kEcho + kTeardown);
   EXPECT_EQ(rig.system.calls,
-            (std::vector<std::string>{"timer 100", "console", "find Spaceship.exe", "handler", "thread"}));
-  EXPECT_EQ(rig.system.metrics.calls,
-            (std::vector<std::string>{"fwInitialize", "fwSetGPUTelemetryPeriod 100", "fwStartStream 4242",
-                                      "fwGetCpuName null 0", "fwGetCpuName buffer 18", "fwSetMetricsOffset",
-                                      "fwStopStream 4242", "fwShutdown"}));
+            (std::vector<std::string>{"timer 100", "console", "find Spaceship.exe", "handler",
+                                      "thread"}));
+  EXPECT_EQ(
+      rig.system.metrics.calls,
+      (std::vector<std::string>{"fwInitialize", "fwSetGPUTelemetryPeriod 100", "fwStartStream 4242",
+                                "fwGetCpuName null 0", "fwGetCpuName buffer 18",
+                                "fwSetMetricsOffset", "fwStopStream 4242", "fwShutdown"}));
   EXPECT_EQ(rig.system.shown, std::vector<FW_STATUS>{16});
   EXPECT_EQ(rig.platform.library.prefMax, 10000u);
   EXPECT_EQ(Nexa().NexaSession.load(), -1) << "the framework session is closed";
@@ -151,15 +155,20 @@ TEST(TuningSession, StopsOnEachStartFailure) {
     std::function<void(SessionRig&)> arrange;
     std::string outEnd;
   } kCases[] = {
-      {"no console", [](SessionRig& r) { r.system.console = false; }, "\nFailed to initialize console.\n"},
-      {"fwInitialize status", [](SessionRig& r) { r.system.metrics.initializeStatus = 8; }, kConfigLine},
+      {"no console", [](SessionRig& r) { r.system.console = false; },
+       "\nFailed to initialize console.\n"},
+      {"fwInitialize status", [](SessionRig& r) { r.system.metrics.initializeStatus = 8; },
+       kConfigLine},
       {"fwInitialize raises another kind",
-       [](SessionRig& r) { r.system.metrics.initializeThrows = [] { throw std::logic_error("odd"); }; },
+       [](SessionRig& r) {
+         r.system.metrics.initializeThrows = [] { throw std::logic_error("odd"); };
+       },
        "fwInitialize caused an unexpected exception 'odd'\n"},
       {"fwInitialize raises no exception object",
        [](SessionRig& r) { r.system.metrics.initializeThrows = [] { throw 3; }; },
        "fwInitialize caused an unexpected exception\n"},
-      {"target not running", [](SessionRig& r) { r.system.processId = 0; }, "Spaceship.exe: not found\n"},
+      {"target not running", [](SessionRig& r) { r.system.processId = 0; },
+       "Spaceship.exe: not found\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -187,15 +196,22 @@ TEST(TuningSession, ReportsAndGoesOnPastStepsThatMayFail) {
       {"timer refused", [](SessionRig& r) { r.system.timerGranted = false; },
        "Not able to set the Windows sleep() resolution\n"},
       {"bad array new length",
-       [](SessionRig& r) { r.system.metrics.initializeThrows = [] { throw std::bad_array_new_length(); }; },
-       "fwInitialize caused bad array new length exception, with message 'std::bad_array_new_length'\n"},
+       [](SessionRig& r) {
+         r.system.metrics.initializeThrows = [] { throw std::bad_array_new_length(); };
+       },
+       "fwInitialize caused bad array new length exception, with message "
+       "'std::bad_array_new_length'\n"},
       {"runtime error",
-       [](SessionRig& r) { r.system.metrics.initializeThrows = [] { throw std::runtime_error("no provider"); }; },
+       [](SessionRig& r) {
+         r.system.metrics.initializeThrows = [] { throw std::runtime_error("no provider"); };
+       },
        "fwInitialize caused std::runtime exception 'no provider'\n"},
       {"telemetry period", [](SessionRig& r) { r.system.metrics.telemetryStatus = 10; },
        "fwSetGPUTelemetryPeriod(100) error\n"},
-      {"stream status", [](SessionRig& r) { r.system.metrics.startStatus = 13; }, "Process Name Not Found.\n"},
-      {"stream raises", [](SessionRig& r) { r.system.metrics.startThrows = true; }, "Unable to start stream\n"},
+      {"stream status", [](SessionRig& r) { r.system.metrics.startStatus = 13; },
+       "Process Name Not Found.\n"},
+      {"stream raises", [](SessionRig& r) { r.system.metrics.startThrows = true; },
+       "Unable to start stream\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -20,14 +20,20 @@ namespace {
 
 std::atomic<bool> handlerRegistered{false};
 
-BOOL WINAPI OnConsoleCtrl(DWORD controlType) { return HandleConsoleCtrl(controlType) ? TRUE : FALSE; }
+BOOL WINAPI OnConsoleCtrl(DWORD controlType) {
+  return HandleConsoleCtrl(controlType) ? TRUE : FALSE;
+}
 
 class Win32SessionSystem final : public SessionSystem {
  public:
-  bool RequestTimerResolution(uint32_t ms) override { return ::timeBeginPeriod(ms) == TIMERR_NOERROR; }
+  bool RequestTimerResolution(uint32_t ms) override {
+    return ::timeBeginPeriod(ms) == TIMERR_NOERROR;
+  }
   bool InitConsole() override { return gearbox::InitConsole(); }
   void ShowStatus(FW_STATUS status) override { gearbox::ShowStatus(status); }
-  uint32_t FindProcessByName(const std::string& name) override { return gearbox::FindProcessByName(name); }
+  uint32_t FindProcessByName(const std::string& name) override {
+    return gearbox::FindProcessByName(name);
+  }
 
   bool RegisterCtrlHandler() override {
     // Stays registered after the session, so a later Ctrl-C is still taken by it.
@@ -53,7 +59,8 @@ class Win32SessionSystem final : public SessionSystem {
 }  // namespace
 }  // namespace gearbox
 
-extern "C" __declspec(dllexport) int32_t AutoPnPTuning(std::string process_name_arg, std::string csv_switch) {
+extern "C" __declspec(dllexport) int32_t
+    AutoPnPTuning(std::string process_name_arg, std::string csv_switch) {
   try {
     gearbox::Win32SessionSystem system;
     return gearbox::RunTuningSession(std::move(process_name_arg), std::move(csv_switch), system);

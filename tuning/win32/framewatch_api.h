@@ -17,9 +17,11 @@ __declspec(dllimport) gearbox::FW_STATUS fwGetCpuName(char* buffer, uint32_t* si
 __declspec(dllimport) gearbox::FW_STATUS fwSetMetricsOffset(double offset);
 // Fills at most *swapChainCount records (the count on entry) and sets the count to the
 // number of swap chains the process has.
-__declspec(dllimport) gearbox::FW_STATUS fwGetFramesPerSecondData(uint32_t processId, void* fpsRecords,
-                                                                  double windowMs, uint32_t* swapChainCount);
-__declspec(dllimport) gearbox::FW_STATUS fwGetGPUData(uint32_t processId, void* gpuRecord, double windowMs);
+__declspec(dllimport) gearbox::FW_STATUS
+    fwGetFramesPerSecondData(uint32_t processId, void* fpsRecords, double windowMs,
+                             uint32_t* swapChainCount);
+__declspec(dllimport) gearbox::FW_STATUS
+    fwGetGPUData(uint32_t processId, void* gpuRecord, double windowMs);
 __declspec(dllimport) gearbox::FW_STATUS fwStopStream(uint32_t processId);
 __declspec(dllimport) gearbox::FW_STATUS fwShutdown();
 

@@ -9,7 +9,9 @@ namespace {
 class Framewatch final : public FrameMetrics {
  public:
   FW_STATUS Initialize() override { return fwInitialize(); }
-  FW_STATUS SetGpuTelemetryPeriod(uint32_t periodMs) override { return fwSetGPUTelemetryPeriod(periodMs); }
+  FW_STATUS SetGpuTelemetryPeriod(uint32_t periodMs) override {
+    return fwSetGPUTelemetryPeriod(periodMs);
+  }
   FW_STATUS StartStream(uint32_t processId) override { return fwStartStream(processId); }
   FW_STATUS GetCpuName(char* buffer, uint32_t* size) override { return fwGetCpuName(buffer, size); }
   FW_STATUS SetMetricsOffset(double offset) override { return fwSetMetricsOffset(offset); }

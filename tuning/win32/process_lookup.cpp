@@ -23,7 +23,8 @@ uint32_t FindProcessByName(const std::string& name) {
   std::unique_ptr<void, SnapshotCloser> snapshot(taken);
   PROCESSENTRY32 entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL more = ::Process32First(snapshot.get(), &entry); more; more = ::Process32Next(snapshot.get(), &entry)) {
+  for (BOOL more = ::Process32First(snapshot.get(), &entry); more;
+       more = ::Process32Next(snapshot.get(), &entry)) {
     if (std::strcmp(entry.szExeFile, name.c_str()) == 0) return entry.th32ProcessID;
   }
   return 0;

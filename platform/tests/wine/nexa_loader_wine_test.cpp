@@ -66,7 +66,8 @@ TEST(NexaLoaderOnWindows, NeverLoadsALibraryFromTheCurrentFolder) {
   InstalledStandin standin(false);
   char temp[MAX_PATH] = {};
   ::GetTempPathA(MAX_PATH, temp);
-  const std::string folder = std::string(temp) + "gearbox-cwd-" + std::to_string(::GetCurrentProcessId());
+  const std::string folder =
+      std::string(temp) + "gearbox-cwd-" + std::to_string(::GetCurrentProcessId());
   ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
   const std::string planted = folder + "\\nexacore.dll";
   ASSERT_TRUE(::CopyFileA(NEXACORE_STANDIN_PATH, planted.c_str(), FALSE));
@@ -114,7 +115,8 @@ TEST(NexaLoaderOnWindows, ReportsEveryInjectedFault) {
       {"unused slot 11 missing", "MissingSlot", 11, 1400, "NexaCore_Init() failed\n", false},
       {"DisconnectSession missing", "MissingSlot", 7, 0, "", true},
       {"Initialize fails", "InitializeStatus", 9, 9, "NexaCore_Init() failed\n", true},
-      {"CreateSession fails", "CreateSessionFails", 1, 3, "GetPlatformPowerLimit(PL2) failed\n", true},
+      {"CreateSession fails", "CreateSessionFails", 1, 3, "GetPlatformPowerLimit(PL2) failed\n",
+       true},
       {"ConnectSession fails", "ConnectStatus", 5, 0, "", true},
       {"PL2 read fails", kCmdGetPl2, 21, 21, "GetPlatformPowerLimit(PL2) failed\n", true},
   };

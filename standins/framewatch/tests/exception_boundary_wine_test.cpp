@@ -1,8 +1,8 @@
 // Exceptions raised inside FramewatchAPI.dll reach a caller in another module built with
 // the same compiler and static runtime, as gearbox.dll is: standard ones by type and text,
 // others through catch (...). The library works on afterwards.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <new>
 #include <stdexcept>

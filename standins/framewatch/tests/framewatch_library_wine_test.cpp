@@ -1,7 +1,7 @@
 // FramewatchAPI.dll over a frame report that this test process publishes itself, so the
 // figures are known: what the exports answer, their statuses, and the injected faults.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>

@@ -1,13 +1,13 @@
 // FramewatchAPI.dll watching a real game-sim process: its figures follow the PrefMax the
 // platform stand-in holds, its swap chains are counted, and its end is noticed.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <vector>
 
+#include "child_process.h"
 #include "framewatch_api.h"
 #include "registry_store.h"
-#include "child_process.h"
 #include "running_program.h"
 #include "standin_faults.h"
 

@@ -99,7 +99,8 @@ TEST(StandinCommands, RefuseMalformedCommandTexts) {
   }
   CommandArg output{kTypePrefMax, &value, 4, 0};
   EXPECT_EQ(ExecuteTextCommand(store, nullptr, nullptr, &output), kStatusBadArgument);
-  EXPECT_EQ(Get(store, "execute-primitive TCPU GET_TURBO", kTypePrefMax, value), kStatusUnknownCommand);
+  EXPECT_EQ(Get(store, "execute-primitive TCPU GET_TURBO", kTypePrefMax, value),
+            kStatusUnknownCommand);
   EXPECT_TRUE(store.calls.empty());
 }
 
@@ -122,17 +123,28 @@ TEST(StandinCommands, RefuseMalformedValuesAndChangeNothing) {
       {"get, wrong output type", &getCommand, {}, false, {kTypePowerLimit, &value, 4, 0}, true},
       {"get, output too small", &getCommand, {}, false, {kTypePrefMax, &value, 2, 0}, true},
       {"get, output without buffer", &getCommand, {}, false, {kTypePrefMax, nullptr, 4, 0}, true},
-      {"get with an input", &getCommand, {kTypePrefMax, &value, 4, 4}, true, {kTypePrefMax, &value, 4, 0}, true},
+      {"get with an input",
+       &getCommand,
+       {kTypePrefMax, &value, 4, 4},
+       true,
+       {kTypePrefMax, &value, 4, 0},
+       true},
       {"set without input", &setCommand, {}, false, {}, false},
       {"set, wrong input type", &setCommand, {kTypePowerLimit, &value, 4, 4}, true, {}, false},
       {"set, wrong input length", &setCommand, {kTypePrefMax, &value, 4, 2}, true, {}, false},
-      {"set with an output", &setCommand, {kTypePrefMax, &value, 4, 4}, true, {kTypePrefMax, &value, 4, 0}, true},
+      {"set with an output",
+       &setCommand,
+       {kTypePrefMax, &value, 4, 4},
+       true,
+       {kTypePrefMax, &value, 4, 0},
+       true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     CommandArg input = c.input;
     CommandArg output = c.output;
-    EXPECT_EQ(ExecuteTextCommand(store, c.command, c.hasInput ? &input : nullptr, c.hasOutput ? &output : nullptr),
+    EXPECT_EQ(ExecuteTextCommand(store, c.command, c.hasInput ? &input : nullptr,
+                                 c.hasOutput ? &output : nullptr),
               kStatusBadArgument);
   }
   EXPECT_EQ(Set(store, kSetPrefMax, kTypePrefMax, 10001), kStatusValueRejected);

@@ -26,7 +26,8 @@ constexpr uint32_t kMinusOne = 0xFFFFFFFFu;
 const std::string kLengths = "totalLen(Event): 68\ndataLen(payload): 48\n";
 
 wine_testing::ChildResult Cli(const std::string& arguments) {
-  return wine_testing::RunChild("\"" + wine_testing::ProgramFolder() + "gearbox-cli.exe\" " + arguments);
+  return wine_testing::RunChild("\"" + wine_testing::ProgramFolder() + "gearbox-cli.exe\" " +
+                                arguments);
 }
 
 struct CliCase {
@@ -57,99 +58,131 @@ void RunCases(bool installed, const std::vector<CliCase>& cases) {
 }
 
 TEST(GearboxCli, PrefMaxAndPowerLimitsAgainstTheStandin) {
-  RunCases(true, {
-      {"prefmax get", Nothing, 0, "PrefMax: 10000\n", "", nullptr},
-      {"prefmax set 2099", Nothing, kMinusOne, "", "",
-       [](RegistryStore& s) { EXPECT_EQ(s.Calls("execute-primitive TCPU SET_PERF_PREFERENCE_MAX"), 0u); }},
-      {"prefmax set 2100", Nothing, 0, "", "", [](RegistryStore& s) { EXPECT_EQ(s.Value("PrefMax", 0), 2100u); }},
-      {"pl get 0", [](RegistryStore& s) { s.SetValue("PL1", 17000); }, 0, "PL1: 17000 mW\n", "", nullptr},
-      {"pl get 2", Nothing, 1, "Unable to read platform power PL3\n", "", nullptr},
-      {"pl set 1 90000", Nothing, 0, "Set platform power PL2 to 90000mW\n", "",
-       [](RegistryStore& s) { EXPECT_EQ(s.Value("PL2", 0), 90000u); }},
-      {"pl set 0 30001", Nothing, 1, "Unable to set platform power PL1\n", "",
-       [](RegistryStore& s) { EXPECT_EQ(s.Value("PL1", 0), 0u) << "never written"; }},
-      {"pl set 2 1000", Nothing, 1, "Unable to set platform power PL3\n", "", nullptr},
-      {"pl get 1", [](RegistryStore& s) { s.SetCommandFault("execute-primitive TCPU GET_RAPL_POWER_LIMIT_2", 8); },
-       1, "Unable to read platform power PL2\n",
-       "GetPlatformPowerLimit(PL2) failed\nNEXA_Get_Session failed when call NexaCore_Init()\n", nullptr},
-  });
+  RunCases(
+      true,
+      {
+          {"prefmax get", Nothing, 0, "PrefMax: 10000\n", "", nullptr},
+          {"prefmax set 2099", Nothing, kMinusOne, "", "",
+           [](RegistryStore& s) {
+             EXPECT_EQ(s.Calls("execute-primitive TCPU SET_PERF_PREFERENCE_MAX"), 0u);
+           }},
+          {"prefmax set 2100", Nothing, 0, "", "",
+           [](RegistryStore& s) { EXPECT_EQ(s.Value("PrefMax", 0), 2100u); }},
+          {"pl get 0", [](RegistryStore& s) { s.SetValue("PL1", 17000); }, 0, "PL1: 17000 mW\n", "",
+           nullptr},
+          {"pl get 2", Nothing, 1, "Unable to read platform power PL3\n", "", nullptr},
+          {"pl set 1 90000", Nothing, 0, "Set platform power PL2 to 90000mW\n", "",
+           [](RegistryStore& s) { EXPECT_EQ(s.Value("PL2", 0), 90000u); }},
+          {"pl set 0 30001", Nothing, 1, "Unable to set platform power PL1\n", "",
+           [](RegistryStore& s) { EXPECT_EQ(s.Value("PL1", 0), 0u) << "never written"; }},
+          {"pl set 2 1000", Nothing, 1, "Unable to set platform power PL3\n", "", nullptr},
+          {"pl get 1",
+           [](RegistryStore& s) {
+             s.SetCommandFault("execute-primitive TCPU GET_RAPL_POWER_LIMIT_2", 8);
+           },
+           1, "Unable to read platform power PL2\n",
+           "GetPlatformPowerLimit(PL2) failed\nNEXA_Get_Session failed when call NexaCore_Init()\n",
+           nullptr},
+      });
 }
 
 TEST(GearboxCli, TurboEnablesAgainstTheStandin) {
   RunCases(true, {
-      {"turbo get 1", [](RegistryStore& s) { s.SetValue("PL2Enable", 0); }, 0,
-       "GetTurboEnable(1)\nGetTurboEnable() OK, return value=0\nPL2 enable: 0\n",
-       "GetPlatformPowerLimitEnable: cmd=execute-primitive TCPU GET_RAPL_POWER_LIMIT_ENABLE_2, pl_enable=0\n"
-       "GetPlatformPowerLimitEnable: return=0\n",
-       nullptr},
-      {"turbo get 2", Nothing, 1, "GetTurboEnable(2)\nError: GetTurboEnable() unable to GetTurboEnable()\n", "",
-       nullptr},
-      {"turbo set 0 0", Nothing, 0, "SetTurboEnable(0,0)\n", "",
-       [](RegistryStore& s) { EXPECT_EQ(s.Value("PL1Enable", 1), 0u); }},
-      {"turbo set -1 1", Nothing, 1, "SetTurboEnable(-1,1)\nError: SetTurboEnable() unable to SetTurboEnable()\n",
-       "", nullptr},
-  });
+                     {"turbo get 1", [](RegistryStore& s) { s.SetValue("PL2Enable", 0); }, 0,
+                      "GetTurboEnable(1)\nGetTurboEnable() OK, return value=0\nPL2 enable: 0\n",
+                      "GetPlatformPowerLimitEnable: cmd=execute-primitive TCPU "
+                      "GET_RAPL_POWER_LIMIT_ENABLE_2, pl_enable=0\n"
+                      "GetPlatformPowerLimitEnable: return=0\n",
+                      nullptr},
+                     {"turbo get 2", Nothing, 1,
+                      "GetTurboEnable(2)\nError: GetTurboEnable() unable to GetTurboEnable()\n", "",
+                      nullptr},
+                     {"turbo set 0 0", Nothing, 0, "SetTurboEnable(0,0)\n", "",
+                      [](RegistryStore& s) { EXPECT_EQ(s.Value("PL1Enable", 1), 0u); }},
+                     {"turbo set -1 1", Nothing, 1,
+                      "SetTurboEnable(-1,1)\nError: SetTurboEnable() unable to SetTurboEnable()\n",
+                      "", nullptr},
+                 });
 }
 
 TEST(GearboxCli, SetTurboEnable2AgainstTheStandin) {
   const std::string failed = "Error: SetTurboEnable2() unable to SetTurboEnable\n";
-  RunCases(true, {
-      {"turbo2 1", [](RegistryStore& s) { s.SetValue("PL1", 25000); }, 0, "SetTurboEnable2(PL2, 1)\n", "",
-       [](RegistryStore& s) { EXPECT_EQ(s.Value("PL2", 0), 25000u); }},
-      {"turbo2 1", [](RegistryStore& s) { s.SetValue("PL1", 120000); }, 1, "SetTurboEnable2(PL2, 1)\n" + failed,
-       "", [](RegistryStore& s) { EXPECT_EQ(s.Value("PL2", 0), 0u) << "never written"; }},
-      {"turbo2 0", [](RegistryStore& s) { s.SetValue("PL2", 70000); }, 0, "SetTurboEnable2(PL2, 0)\n", "",
-       [](RegistryStore& s) { EXPECT_EQ(s.Calls("execute-primitive TCPU SET_RAPL_POWER_LIMIT_2"), 1u); }},
-      {"turbo2 7", Nothing, 0, "SetTurboEnable2(PL2, 7)\n", "",
-       [](RegistryStore& s) { EXPECT_EQ(s.Calls("execute-primitive TCPU SET_RAPL_POWER_LIMIT_2"), 0u); }},
-  });
+  RunCases(true,
+           {
+               {"turbo2 1", [](RegistryStore& s) { s.SetValue("PL1", 25000); }, 0,
+                "SetTurboEnable2(PL2, 1)\n", "",
+                [](RegistryStore& s) { EXPECT_EQ(s.Value("PL2", 0), 25000u); }},
+               {"turbo2 1", [](RegistryStore& s) { s.SetValue("PL1", 120000); }, 1,
+                "SetTurboEnable2(PL2, 1)\n" + failed, "",
+                [](RegistryStore& s) { EXPECT_EQ(s.Value("PL2", 0), 0u) << "never written"; }},
+               {"turbo2 0", [](RegistryStore& s) { s.SetValue("PL2", 70000); }, 0,
+                "SetTurboEnable2(PL2, 0)\n", "",
+                [](RegistryStore& s) {
+                  EXPECT_EQ(s.Calls("execute-primitive TCPU SET_RAPL_POWER_LIMIT_2"), 1u);
+                }},
+               {"turbo2 7", Nothing, 0, "SetTurboEnable2(PL2, 7)\n", "",
+                [](RegistryStore& s) {
+                  EXPECT_EQ(s.Calls("execute-primitive TCPU SET_RAPL_POWER_LIMIT_2"), 0u);
+                }},
+           });
 }
 
 TEST(GearboxCli, TestSendOEMVarAgainstTheStandin) {
-  RunCases(true, {
-      {"oemvar 5 77", Nothing, 0, kLengths, "",
-       [](RegistryStore& s) {
-         const std::vector<uint8_t> event = s.Bytes("LastEvent");
-         ASSERT_EQ(event.size(), 68u);
-         EXPECT_EQ(std::vector<uint8_t>(event.begin() + 60, event.end()),
-                   (std::vector<uint8_t>{5, 0, 0, 0, 77, 0, 0, 0}));
-       }},
-      {"oemvar 0 1", Nothing, 1, "TestSendOEMVar: index is invalid, index should be [1,5]\n", "",
-       [](RegistryStore& s) { EXPECT_EQ(s.Calls("CreateSession"), 0u); }},
-      {"oemvar 6 1", Nothing, 1, "TestSendOEMVar: index is invalid, index should be [1,5]\n", "", nullptr},
-      {"oemvar 2 1", [](RegistryStore& s) { s.SetCommandFault("Send-Event QDLX APP_BROADCAST", 3); }, 1,
-       kLengths + "TestSendOEMVar error\n", "", nullptr},
-  });
+  RunCases(
+      true,
+      {
+          {"oemvar 5 77", Nothing, 0, kLengths, "",
+           [](RegistryStore& s) {
+             const std::vector<uint8_t> event = s.Bytes("LastEvent");
+             ASSERT_EQ(event.size(), 68u);
+             EXPECT_EQ(std::vector<uint8_t>(event.begin() + 60, event.end()),
+                       (std::vector<uint8_t>{5, 0, 0, 0, 77, 0, 0, 0}));
+           }},
+          {"oemvar 0 1", Nothing, 1, "TestSendOEMVar: index is invalid, index should be [1,5]\n",
+           "", [](RegistryStore& s) { EXPECT_EQ(s.Calls("CreateSession"), 0u); }},
+          {"oemvar 6 1", Nothing, 1, "TestSendOEMVar: index is invalid, index should be [1,5]\n",
+           "", nullptr},
+          {"oemvar 2 1",
+           [](RegistryStore& s) { s.SetCommandFault("Send-Event QDLX APP_BROADCAST", 3); }, 1,
+           kLengths + "TestSendOEMVar error\n", "", nullptr},
+      });
 }
 
 TEST(GearboxCli, EveryExportFailsWithoutTheLibrary) {
-  RunCases(false, {
-      {"prefmax get", Nothing, kMinusOne, "", kNoSession, nullptr},
-      {"prefmax set 5000", Nothing, kMinusOne, "", kNoSession, nullptr},
-      {"pl get 0", Nothing, 1, "Unable to read platform power PL1\n", kNoSession, nullptr},
-      {"pl set 1 5000", Nothing, 1, "Unable to set platform power PL2\n", kNoSession, nullptr},
-      {"turbo get 0", Nothing, 1, "GetTurboEnable(0)\nError: GetTurboEnable() unable to GetTurboEnable()\n",
-       kNoSession +
-           "GetPlatformPowerLimitEnable: cmd=execute-primitive TCPU GET_RAPL_POWER_LIMIT_ENABLE_1, pl_enable=0\n"
-           "GetPlatformPowerLimitEnable: return=0\n",
-       nullptr},
-      {"turbo set 1 1", Nothing, 1, "SetTurboEnable(1,1)\nError: SetTurboEnable() unable to SetTurboEnable()\n",
-       kNoSession, nullptr},
-      {"turbo2 1", Nothing, 1, "SetTurboEnable2(PL2, 1)\nError: SetTurboEnable2() unable to SetTurboEnable\n",
-       kNoSession, nullptr},
-      {"oemvar 1 1", Nothing, 1, kLengths + "TestSendOEMVar error\n", kNoSession, nullptr},
-  });
+  RunCases(
+      false,
+      {
+          {"prefmax get", Nothing, kMinusOne, "", kNoSession, nullptr},
+          {"prefmax set 5000", Nothing, kMinusOne, "", kNoSession, nullptr},
+          {"pl get 0", Nothing, 1, "Unable to read platform power PL1\n", kNoSession, nullptr},
+          {"pl set 1 5000", Nothing, 1, "Unable to set platform power PL2\n", kNoSession, nullptr},
+          {"turbo get 0", Nothing, 1,
+           "GetTurboEnable(0)\nError: GetTurboEnable() unable to GetTurboEnable()\n",
+           kNoSession + "GetPlatformPowerLimitEnable: cmd=execute-primitive TCPU "
+                        "GET_RAPL_POWER_LIMIT_ENABLE_1, pl_enable=0\n"
+                        "GetPlatformPowerLimitEnable: return=0\n",
+           nullptr},
+          {"turbo set 1 1", Nothing, 1,
+           "SetTurboEnable(1,1)\nError: SetTurboEnable() unable to SetTurboEnable()\n", kNoSession,
+           nullptr},
+          {"turbo2 1", Nothing, 1,
+           "SetTurboEnable2(PL2, 1)\nError: SetTurboEnable2() unable to SetTurboEnable\n",
+           kNoSession, nullptr},
+          {"oemvar 1 1", Nothing, 1, kLengths + "TestSendOEMVar error\n", kNoSession, nullptr},
+      });
 }
 
 // Without a console (standard output is a pipe here) a session stops at its console step,
 // after its name checks and its configuration.
 TEST(GearboxCli, TuneChecksTheTargetNameAndNeedsAConsole) {
-  const std::string invalid = "Input process name is invalid, file ext should be exe, e.g. Spaceship.exe\n";
+  const std::string invalid =
+      "Input process name is invalid, file ext should be exe, e.g. Spaceship.exe\n";
   const std::string noConsole =
       "Parse default json <pnp_conf.json> as config file...\n\nFailed to initialize console.\n";
   char temp[MAX_PATH] = {};
   ::GetTempPathA(MAX_PATH, temp);
-  const std::string folder = std::string(temp) + "gearbox-tune-" + std::to_string(::GetCurrentProcessId());
+  const std::string folder =
+      std::string(temp) + "gearbox-tune-" + std::to_string(::GetCurrentProcessId());
   ::CreateDirectoryA(folder.c_str(), nullptr);
   {
     std::ofstream config(folder + "\\pnp_conf.json");
@@ -185,7 +218,9 @@ TEST(GearboxCli, RefusesBadArgumentsWithUsage) {
   ASSERT_TRUE(result.started);
   EXPECT_EQ(result.exitCode, 64u);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err.rfind("gearbox-cli: VALUE must be a whole number: lots\nusage: gearbox-cli COMMAND\n", 0), 0u)
+  EXPECT_EQ(result.err.rfind(
+                "gearbox-cli: VALUE must be a whole number: lots\nusage: gearbox-cli COMMAND\n", 0),
+            0u)
       << result.err;
 }
 
