@@ -1,6 +1,5 @@
 // The exported control functions: one session check, one or more platform commands, the
 // console lines and a 32-bit result each.
-#define GEARBOX_BUILDING_DLL
 #include "gearbox.h"
 
 #include <iostream>

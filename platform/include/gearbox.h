@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <string>
 
-#if defined(_WIN32) && !defined(GEARBOX_STATIC)
-#if defined(GEARBOX_BUILDING_DLL)
+// GEARBOX_BUILDING_DLL: the definitions, exported. GEARBOX_STATIC: a program that links
+// the definitions directly (the tests). Neither: a host that imports them from the DLL.
+#if defined(_WIN32) && defined(GEARBOX_BUILDING_DLL)
 #define GEARBOX_API __declspec(dllexport)
-#else
+#elif defined(_WIN32) && !defined(GEARBOX_STATIC)
 #define GEARBOX_API __declspec(dllimport)
-#endif
 #else
 #define GEARBOX_API
 #endif

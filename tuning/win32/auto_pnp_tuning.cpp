@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "gearbox.h"
 #include "print_message.h"
 #include "tuning_session.h"
 #include "win32/console_screen.h"
