@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
+#include <stdexcept>
 #include <string>
 
 #include "fake_framework.h"
@@ -79,6 +82,15 @@ TEST(ControlExports, PowerLimits) {
        "Unable to set platform power PL3\n", ""},
       {"set index -1", Defaults, [] { return SetPowerLimit(-1, 1000); }, 1,
        "Unable to set platform power PL0\n", ""},
+      {"get the largest index", Defaults,
+       [&] { return GetPowerLimit(std::numeric_limits<int32_t>::max(), &value); }, 1,
+       "Unable to read platform power PL2147483648\n", ""},
+      {"set the largest index", Defaults,
+       [] { return SetPowerLimit(std::numeric_limits<int32_t>::max(), 1000); }, 1,
+       "Unable to set platform power PL2147483648\n", ""},
+      {"set the smallest index", Defaults,
+       [] { return SetPowerLimit(std::numeric_limits<int32_t>::min(), 1000); }, 1,
+       "Unable to set platform power PL-2147483647\n", ""},
   });
 }
 
@@ -182,6 +194,69 @@ TEST(ControlExports, TestSendOEMVarSendsThePayloadAndInvalidIndexesOpenNothing) 
     EXPECT_EQ(TestSendOEMVar(0, 1), 1);
     EXPECT_TRUE(fake.library.calls.empty());
   }
+}
+
+// The framework client library raises from its command call, once the session is open: the
+// export reports it on standard error, returns its failure, and works again afterwards.
+TEST(ControlExports, AnExceptionFromTheFrameworkBecomesTheFailureResult) {
+  uint32_t value = 0;
+  const struct {
+    const char* name;
+    std::function<int32_t()> call;
+    int32_t failure;
+  } kExports[] = {
+      {"SetPrefMaxWrapper", [] { return SetPrefMaxWrapper(5000); }, -1},
+      {"GetPrefMaxWrapper", [&] { return GetPrefMaxWrapper(&value); }, -1},
+      {"GetPowerLimit", [&] { return GetPowerLimit(0, &value); }, 1},
+      {"SetPowerLimit", [] { return SetPowerLimit(0, 15000); }, 1},
+      {"GetTurboEnable", [&] { return GetTurboEnable(1, &value); }, 1},
+      {"SetTurboEnable", [] { return SetTurboEnable(1, 1); }, 1},
+      {"SetTurboEnable2", [] { return SetTurboEnable2(1); }, 1},
+      {"TestSendOEMVar", [] { return TestSendOEMVar(2, 9); }, 1},
+  };
+  const struct {
+    const char* kind;
+    std::function<void()> raise;
+    std::string report;
+  } kRaises[] = {
+      {"standard", [] { throw std::runtime_error("pipe closed"); },
+       ": a standard exception was caught, with message 'pipe closed'\n"},
+      {"of no class", [] { throw 7; }, ": an exception of unknown kind was caught\n"},
+  };
+  for (const auto& e : kExports) {
+    for (const auto& r : kRaises) {
+      SCOPED_TRACE(std::string(e.name) + ", an exception " + r.kind);
+      FakeFramework fake;
+      CapturedConsole console;
+      ASSERT_EQ(GetPrefMaxWrapper(&value), 0) << "the session is open before the fault";
+      fake.library.raise = [&](const std::string& call) {
+        if (call.rfind("Execute ", 0) == 0) r.raise();
+      };
+      EXPECT_EQ(e.call(), e.failure);
+      const std::string err = console.Err();
+      const std::string report = e.name + r.report;
+      ASSERT_GE(err.size(), report.size());
+      EXPECT_EQ(err.substr(err.size() - report.size()), report);
+      fake.library.raise = nullptr;
+      EXPECT_EQ(e.call(), 0) << "the export works again";
+    }
+  }
+}
+
+TEST(ControlExports, AnExceptionDuringTheSessionsBringUpBecomesTheFailureResult) {
+  FakeFramework fake;
+  CapturedConsole console;
+  fake.library.raise = [](const std::string& call) {
+    if (call == "Initialize") throw std::runtime_error("no service");
+  };
+  EXPECT_EQ(SetPowerLimit(0, 15000), 1);
+  EXPECT_EQ(console.Err(),
+            "SetPowerLimit: a standard exception was caught, with message 'no service'\n");
+  fake.library.raise = nullptr;
+  EXPECT_EQ(SetPowerLimit(0, 15000), 0);
+  EXPECT_EQ(fake.library.Count("Initialize"), 2);
+  EXPECT_EQ(fake.library.Count("Uninitialize"), 1)
+      << "the half-started library is taken down first";
 }
 
 TEST(ControlExports, OpenTheSessionOnceAcrossCalls) {

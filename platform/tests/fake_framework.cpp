@@ -15,7 +15,10 @@ namespace {
 FakeSystem* activeSystem = nullptr;
 FakeLibrary* activeLibrary = nullptr;
 
-void RecordCall(const std::string& call) { activeLibrary->calls.push_back(call); }
+void RecordCall(const std::string& call) {
+  activeLibrary->calls.push_back(call);
+  if (activeLibrary->raise) activeLibrary->raise(call);
+}
 
 uint32_t FakeInitialize() {
   RecordCall("Initialize");
@@ -90,8 +93,8 @@ uint32_t FakeExecuteCommand(NexaSessionHandle session, NexaArg* command, NexaArg
     record.outputSize = output->size;
     record.outputLength = output->length;
   }
-  activeLibrary->commands.push_back(record);
   RecordCall("Execute " + record.text);
+  activeLibrary->commands.push_back(record);
 
   const auto chosen = activeLibrary->commandStatus.find(record.text);
   if (chosen != activeLibrary->commandStatus.end() && chosen->second != 0) return chosen->second;

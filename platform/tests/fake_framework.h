@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -49,6 +50,9 @@ struct FakeLibrary {
   uint32_t pl2 = 64000;
   uint32_t pl1Enable = 1;
   uint32_t pl2Enable = 0;
+  // Called with each call as it is logged, before it does anything: a test raises from
+  // the library here.
+  std::function<void(const std::string& call)> raise;
   // What happened
   std::vector<std::string> calls;  // "Initialize", "CreateSession", ..., "Execute <text>"
   std::vector<RecordedCommand> commands;
