@@ -2,12 +2,11 @@
 #include "sampling_thread.h"
 
 #include <chrono>
-#include <exception>
 #include <iostream>
 #include <memory>
-#include <thread>
 #include <vector>
 
+#include "exception_report.h"
 #include "nexa_session.h"
 #include "print_message.h"
 
@@ -34,14 +33,14 @@ void RunSampling(PowerSharing& powerSharing, const std::string& csvSwitch, Frame
   };
 
   for (;;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(inputs.SampleSleepMs));
+    inputs.Stop->SleepPeriod(std::chrono::milliseconds(inputs.SampleSleepMs));
     if (processGone(metrics.GetFramesPerSecondData(inputs.TargetProcessId, fps.data(),
                                                    inputs.MetricsWindow, &swapChainCount))) {
       break;
     }
     if (processGone(metrics.GetGpuData(inputs.TargetProcessId, gpu.get(), inputs.MetricsWindow)))
       break;
-    if (inputs.ExitRequested != nullptr && inputs.ExitRequested->load()) break;
+    if (inputs.ExitRequested->load()) break;
 
     if (Nexa().NexaSession.load() == kNoSession && NEXA_Get_Session() != kNexaSuccess) {
       std::cerr << "NEXA_Get_Session failed when call NexaCore_Init()\n" << std::flush;
@@ -64,15 +63,13 @@ void RunSampling(PowerSharing& powerSharing, const std::string& csvSwitch, Frame
 
 void SamplingThread(PowerSharing& powerSharing, std::string csvSwitch, FrameMetrics& metrics,
                     const SamplingInputs& inputs,
-                    const std::function<void(FW_STATUS)>& showStatus) {
+                    const std::function<void(FW_STATUS)>& showStatus) noexcept {
   try {
     RunSampling(powerSharing, csvSwitch, metrics, inputs, showStatus);
-  } catch (const std::exception& error) {
-    // Memory for the array ran out, say: sampling ends and the session tears down as
-    // after Ctrl-C.
-    PrintMessage("a standard exception was caught, with message '");
-    PrintMessage(error.what());
-    PrintMessage("'\n");
+  } catch (...) {
+    // The frame-metrics library raised, or memory for the array ran out: sampling ends
+    // and the session tears down as after Ctrl-C.
+    ReportCaughtException(std::cout, "SamplingThread");
   }
 }
 

@@ -1,29 +1,57 @@
 // One automatic tuning session: checks, start, sampling until Ctrl-C or the target's end,
-// and the teardown that puts PrefMax back to 10000.
+// and the teardown that puts PrefMax back to 10000, which runs on every way out.
 #include "tuning_session.h"
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
+#include "exception_report.h"
 #include "nexa_session.h"
 #include "power_sharing.h"
 #include "print_message.h"
 #include "sampling_thread.h"
+#include "scope_exit.h"
 #include "tuning_config_loader.h"
 
 namespace gearbox {
 
 TuningSessionState SessionState;
 
+namespace {
+
+constexpr uint32_t kCtrlCEvent = 0;
+constexpr uint32_t kCtrlBreakEvent = 1;
+constexpr uint32_t kCtrlCloseEvent = 2;
+constexpr uint32_t kCtrlLogoffEvent = 5;
+constexpr uint32_t kCtrlShutdownEvent = 6;
+
+// The processor name is only stored; a size beyond any real name is not believed.
+constexpr uint32_t kMaxCpuNameCharacters = 1024;
+
+}  // namespace
+
 bool HandleConsoleCtrl(uint32_t controlType) {
-  constexpr uint32_t kCtrlCEvent = 0;
-  if (controlType != kCtrlCEvent) return false;
-  SessionState.ExitRequested.store(true);
-  return true;
+  switch (controlType) {
+    case kCtrlCEvent:
+      SessionState.ExitRequested.store(true);
+      return true;
+    case kCtrlBreakEvent:
+    case kCtrlCloseEvent:
+    case kCtrlLogoffEvent:
+    case kCtrlShutdownEvent:
+      // The process ends once this returns, whatever it returns: the session's teardown
+      // must have put PrefMax back by then.
+      SessionState.Stop.EndNow(SessionState.ExitRequested, kEndOfProcessBudget);
+      return false;
+    default:
+      return false;
+  }
 }
 
 namespace {
@@ -67,10 +95,13 @@ void StartStream(FrameMetrics& metrics, uint32_t processId) {
   }
 }
 
+// Asks for the processor name as the library wants: its size first, then the name into a
+// buffer of that size, capped.
 void QueryCpuName(FrameMetrics& metrics) {
   uint32_t size = 0;
   metrics.GetCpuName(nullptr, &size);
   if (size == 0) return;
+  size = std::min(size, kMaxCpuNameCharacters);
   std::vector<char> name(size);
   metrics.GetCpuName(name.data(), &size);
 }
@@ -89,52 +120,63 @@ void EchoConfig(const TuningConfig& config) {
   std::cout << "up_step " << config.up_step << std::endl;
 }
 
-// Starts sampling with the controller in place; the result of the session.
-int32_t RunWithController(const std::string& csvSwitch, SessionSystem& system) {
-  std::optional<PowerSharing> powerSharing(std::in_place);
-  powerSharing->OpenCsvLog(SessionState.TargetProcessName, csvSwitch);
-  powerSharing->LoadConfig();
-
-  int32_t result = 0;
-  if (!system.RegisterCtrlHandler()) {
-    // Without the handler Ctrl-C would end the process with PrefMax left where it was:
-    // the session does not run, and says so by its result.
-    result = -1;
-  } else if (NEXA_Get_Session() != kNexaSuccess) {
-    PrintMessage("Fatal Error: NEXA Init ...\n");
-    result = -1;
-  } else {
-    PrintMessage("NEXA Init ...\n");
-    ResetPrefMax();
-    PrintMessage("NEXA init PrefMax to 10000 ...\n");
-    EchoConfig(powerSharing->Config());
-
-    SamplingInputs inputs;
-    inputs.TargetProcessId = SessionState.TargetProcessId;
-    inputs.SampleSleepMs = TuningState.SampleSleepMs;
-    inputs.MetricsWindow = TuningState.MetricsWindow;
-    inputs.ExitRequested = &SessionState.ExitRequested;
-    const bool ran = system.RunThread([&] {
-      SamplingThread(*powerSharing, csvSwitch, system.Metrics(), inputs,
-                     [&](FW_STATUS status) { system.ShowStatus(status); });
-    });
-    if (!ran) {
-      PrintMessage("Unable to start the sampling thread\n");
-      result = -1;
-    }
+// One step of a teardown: what it raises is reported and the teardown goes on.
+template <typename Step>
+void TeardownStep(std::string_view name, Step step) noexcept {
+  try {
+    step();
+  } catch (...) {
+    ReportCaughtException(std::cout, name);
   }
-
-  powerSharing.reset();
-  ResetPrefMax();
-  PrintMessage("NEXA init PrefMax to 10000 ...\n");
-  NEXA_Release_Session();
-  PrintMessage("NEXA Destroy ...\n");
-  return result;
 }
 
-}  // namespace
+// Starts sampling with the controller in place; the result of the session. PrefMax is put
+// back and the framework session closed on every way out, after the controller has ended.
+int32_t RunWithController(const std::string& csvSwitch, SessionSystem& system) {
+  // From here on, a console event that ends the process waits for the teardown.
+  SessionState.Stop.Begin();
+  const ScopeExit restorePlatform([] {
+    TeardownStep("ResetPrefMax", [] { ResetPrefMax(); });
+    PrintMessage("NEXA init PrefMax to 10000 ...\n");
+    TeardownStep("NEXA_Release_Session", [] { NEXA_Release_Session(); });
+    PrintMessage("NEXA Destroy ...\n");
+  });
 
-int32_t RunTuningSession(std::string processName, std::string csvSwitch, SessionSystem& system) {
+  PowerSharing powerSharing;
+  powerSharing.OpenCsvLog(SessionState.TargetProcessName, csvSwitch);
+  powerSharing.LoadConfig();
+
+  // Without the handler Ctrl-C would end the process with PrefMax left where it was: the
+  // session does not run, and says so by its result.
+  if (!system.RegisterCtrlHandler()) return -1;
+  if (NEXA_Get_Session() != kNexaSuccess) {
+    PrintMessage("Fatal Error: NEXA Init ...\n");
+    return -1;
+  }
+  PrintMessage("NEXA Init ...\n");
+  ResetPrefMax();
+  PrintMessage("NEXA init PrefMax to 10000 ...\n");
+  EchoConfig(powerSharing.Config());
+
+  SamplingInputs inputs;
+  inputs.TargetProcessId = SessionState.TargetProcessId;
+  inputs.SampleSleepMs = TuningState.SampleSleepMs;
+  inputs.MetricsWindow = TuningState.MetricsWindow;
+  inputs.ExitRequested = &SessionState.ExitRequested;
+  inputs.Stop = &SessionState.Stop;
+  const bool ran = system.RunThread([&] {
+    SamplingThread(powerSharing, csvSwitch, system.Metrics(), inputs,
+                   [&](FW_STATUS status) { system.ShowStatus(status); });
+  });
+  if (!ran) {
+    PrintMessage("Unable to start the sampling thread\n");
+    return -1;
+  }
+  return 0;
+}
+
+int32_t RunSession(const std::string& processName, const std::string& csvSwitch,
+                   SessionSystem& system) {
   if (processName.empty()) {
     PrintMessage("Input process name is null\n");
     return -1;
@@ -144,13 +186,18 @@ int32_t RunTuningSession(std::string processName, std::string csvSwitch, Session
     return -1;
   }
   if (!LoadTuningConfig(processName)) return -1;
+  // The last step on every way out from here: the configuration goes, and a console event
+  // that ends the process learns that the teardown is over.
+  const ScopeExit finished([] {
+    FreeConfigList();
+    SessionState.Stop.Finish();
+  });
 
   if (!system.RequestTimerResolution(TuningState.SampleSleepMs)) {
     PrintMessage("Not able to set the Windows sleep() resolution\n");
   }
   if (!system.InitConsole()) {
     PrintMessage("\nFailed to initialize console.\n");
-    FreeConfigList();
     return -1;
   }
 
@@ -158,7 +205,6 @@ int32_t RunTuningSession(std::string processName, std::string csvSwitch, Session
   const std::optional<FW_STATUS> initialized = InitializeMetrics(metrics);
   if (!initialized || *initialized != FW_STATUS_SUCCESS) {
     if (initialized) system.ShowStatus(*initialized);
-    FreeConfigList();
     return -1;
   }
   if (metrics.SetGpuTelemetryPeriod(TuningState.TelemetryPeriod) != FW_STATUS_SUCCESS) {
@@ -170,22 +216,32 @@ int32_t RunTuningSession(std::string processName, std::string csvSwitch, Session
   SessionState.TargetProcessId = system.FindProcessByName(processName);
   if (SessionState.TargetProcessId == 0) {
     Line(processName + ": not found");
-    FreeConfigList();
     return -1;
   }
 
   StartStream(metrics, SessionState.TargetProcessId);
+  const ScopeExit closeStream([&metrics] {
+    TeardownStep("fwStopStream", [&] { metrics.StopStream(SessionState.TargetProcessId); });
+    TeardownStep("fwShutdown", [&] { metrics.Shutdown(); });
+  });
   QueryCpuName(metrics);
   PrintMessage("Process Name: " + SessionState.TargetProcessName + "\n");
   PrintMessage("Monitoring Process Id: " + std::to_string(SessionState.TargetProcessId) + "\n");
   PrintMessage("Hit Ctrl-C to exit application.\n");
 
-  const int32_t result = RunWithController(csvSwitch, system);
+  return RunWithController(csvSwitch, system);
+}
 
-  metrics.StopStream(SessionState.TargetProcessId);
-  metrics.Shutdown();
-  FreeConfigList();
-  return result;
+}  // namespace
+
+int32_t RunTuningSession(std::string processName, std::string csvSwitch,
+                         SessionSystem& system) noexcept {
+  try {
+    return RunSession(processName, csvSwitch, system);
+  } catch (...) {
+    ReportCaughtException(std::cout, "AutoPnPTuning");
+    return -1;
+  }
 }
 
 }  // namespace gearbox

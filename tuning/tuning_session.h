@@ -3,11 +3,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "frame_metrics.h"
+#include "session_stop.h"
 
 namespace gearbox {
 
@@ -32,18 +34,28 @@ struct TuningSessionState {
   std::string TargetProcessName;
   uint32_t TargetProcessId = 0;
   std::atomic<bool> ExitRequested{false};
+  SessionStop Stop;
 };
 
 // The session's process-wide values.
 extern TuningSessionState SessionState;
 
-// The console control handler's decision: Ctrl-C (0) asks the session to end and is
-// handled; every other event is left to the next handler.
+// What the system allows a console control handler before it ends the process on a closed
+// console, a log-off or a shutdown, with a margin.
+inline constexpr std::chrono::milliseconds kEndOfProcessBudget{4000};
+
+// The console control handler's decision. Ctrl-C (0) asks the session to end after its
+// current sample and is handled. Ctrl-Break (1), a closed console (2), a log-off (5) and a
+// shutdown (6) end the process once the handler returns: a running session is ended at once
+// and its teardown awaited (within the budget) before the event is left to the next
+// handler. Every other event is left to the next handler at once.
 bool HandleConsoleCtrl(uint32_t controlType);
 
 // Runs a session for `processName` (an executable name such as Spaceship.exe), with the CSV
 // log when `csvSwitch` is "1". -1 when it stopped during its checks and start (or could not
-// run its sampling), 0 when it ran and was torn down.
-int32_t RunTuningSession(std::string processName, std::string csvSwitch, SessionSystem& system);
+// run its sampling), 0 when it ran and was torn down. An exception of any kind is reported
+// on standard output and gives -1, after the teardown of whatever the session had opened.
+int32_t RunTuningSession(std::string processName, std::string csvSwitch,
+                         SessionSystem& system) noexcept;
 
 }  // namespace gearbox

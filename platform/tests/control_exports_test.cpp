@@ -229,7 +229,7 @@ TEST(ControlExports, AnExceptionFromTheFrameworkBecomesTheFailureResult) {
       FakeFramework fake;
       CapturedConsole console;
       ASSERT_EQ(GetPrefMaxWrapper(&value), 0) << "the session is open before the fault";
-      fake.library.raise = [&](const std::string& call) {
+      fake.library.onCall = [&](const std::string& call) {
         if (call.rfind("Execute ", 0) == 0) r.raise();
       };
       EXPECT_EQ(e.call(), e.failure);
@@ -237,7 +237,7 @@ TEST(ControlExports, AnExceptionFromTheFrameworkBecomesTheFailureResult) {
       const std::string report = e.name + r.report;
       ASSERT_GE(err.size(), report.size());
       EXPECT_EQ(err.substr(err.size() - report.size()), report);
-      fake.library.raise = nullptr;
+      fake.library.onCall = nullptr;
       EXPECT_EQ(e.call(), 0) << "the export works again";
     }
   }
@@ -246,13 +246,13 @@ TEST(ControlExports, AnExceptionFromTheFrameworkBecomesTheFailureResult) {
 TEST(ControlExports, AnExceptionDuringTheSessionsBringUpBecomesTheFailureResult) {
   FakeFramework fake;
   CapturedConsole console;
-  fake.library.raise = [](const std::string& call) {
+  fake.library.onCall = [](const std::string& call) {
     if (call == "Initialize") throw std::runtime_error("no service");
   };
   EXPECT_EQ(SetPowerLimit(0, 15000), 1);
   EXPECT_EQ(console.Err(),
             "SetPowerLimit: a standard exception was caught, with message 'no service'\n");
-  fake.library.raise = nullptr;
+  fake.library.onCall = nullptr;
   EXPECT_EQ(SetPowerLimit(0, 15000), 0);
   EXPECT_EQ(fake.library.Count("Initialize"), 2);
   EXPECT_EQ(fake.library.Count("Uninitialize"), 1)

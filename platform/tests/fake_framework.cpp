@@ -17,7 +17,7 @@ FakeLibrary* activeLibrary = nullptr;
 
 void RecordCall(const std::string& call) {
   activeLibrary->calls.push_back(call);
-  if (activeLibrary->raise) activeLibrary->raise(call);
+  if (activeLibrary->onCall) activeLibrary->onCall(call);
 }
 
 uint32_t FakeInitialize() {

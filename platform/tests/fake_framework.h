@@ -51,8 +51,8 @@ struct FakeLibrary {
   uint32_t pl1Enable = 1;
   uint32_t pl2Enable = 0;
   // Called with each call as it is logged, before it does anything: a test raises from
-  // the library here.
-  std::function<void(const std::string& call)> raise;
+  // the library here, or learns how far its caller got.
+  std::function<void(const std::string& call)> onCall;
   // What happened
   std::vector<std::string> calls;  // "Initialize", "CreateSession", ..., "Execute <text>"
   std::vector<RecordedCommand> commands;

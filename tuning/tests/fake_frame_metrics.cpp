@@ -1,38 +1,45 @@
 // The fake frame-metrics API of the tuning tests.
 #include "fake_frame_metrics.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace gearbox::testing {
 
+void FakeFrameMetrics::Record(const std::string& call) {
+  calls.push_back(call);
+  if (sharedLog != nullptr) sharedLog->push_back(call);
+  if (onCall) onCall(call);
+}
+
 FW_STATUS FakeFrameMetrics::Initialize() {
-  calls.push_back("fwInitialize");
-  if (initializeThrows) initializeThrows();
+  Record("fwInitialize");
   return initializeStatus;
 }
 
 FW_STATUS FakeFrameMetrics::SetGpuTelemetryPeriod(uint32_t periodMs) {
-  calls.push_back("fwSetGPUTelemetryPeriod " + std::to_string(periodMs));
+  Record("fwSetGPUTelemetryPeriod " + std::to_string(periodMs));
   return telemetryStatus;
 }
 
 FW_STATUS FakeFrameMetrics::StartStream(uint32_t processId) {
-  calls.push_back("fwStartStream " + std::to_string(processId));
-  if (startThrows) throw 7;
+  Record("fwStartStream " + std::to_string(processId));
   return startStatus;
 }
 
 FW_STATUS FakeFrameMetrics::GetCpuName(char* buffer, uint32_t* size) {
-  calls.push_back(std::string("fwGetCpuName ") + (buffer == nullptr ? "null " : "buffer ") +
-                  std::to_string(*size));
-  const auto needed = static_cast<uint32_t>(cpuName.size() + 1);
-  if (buffer != nullptr && *size >= needed) std::memcpy(buffer, cpuName.c_str(), needed);
+  Record(std::string("fwGetCpuName ") + (buffer == nullptr ? "null " : "buffer ") +
+         std::to_string(*size));
+  const auto needed = cpuNameSize != 0 ? cpuNameSize : static_cast<uint32_t>(cpuName.size() + 1);
+  if (buffer != nullptr && *size >= needed) {
+    std::memcpy(buffer, cpuName.c_str(), std::min<size_t>(needed, cpuName.size() + 1));
+  }
   *size = needed;
   return 0;
 }
 
 FW_STATUS FakeFrameMetrics::SetMetricsOffset(double) {
-  calls.push_back("fwSetMetricsOffset");
+  Record("fwSetMetricsOffset");
   return 0;
 }
 
@@ -43,6 +50,7 @@ const FakeSample& FakeFrameMetrics::Current() const {
 
 FW_STATUS FakeFrameMetrics::GetFramesPerSecondData(uint32_t, FpsRecord* records, double,
                                                    uint32_t* swapChainCount) {
+  Record("fwGetFramesPerSecondData");
   ++fpsQueries;
   countsOnEntry.push_back(*swapChainCount);
   const FakeSample& sample = Current();
@@ -59,6 +67,7 @@ FW_STATUS FakeFrameMetrics::GetFramesPerSecondData(uint32_t, FpsRecord* records,
 }
 
 FW_STATUS FakeFrameMetrics::GetGpuData(uint32_t, GpuRecord* record, double) {
+  Record("fwGetGPUData");
   const FakeSample& sample = Current();
   if (sample.gpuStatus == 0) {
     record->gpu_utilization = sample.utilization;
@@ -69,12 +78,12 @@ FW_STATUS FakeFrameMetrics::GetGpuData(uint32_t, GpuRecord* record, double) {
 }
 
 FW_STATUS FakeFrameMetrics::StopStream(uint32_t processId) {
-  calls.push_back("fwStopStream " + std::to_string(processId));
+  Record("fwStopStream " + std::to_string(processId));
   return 0;
 }
 
 FW_STATUS FakeFrameMetrics::Shutdown() {
-  calls.push_back("fwShutdown");
+  Record("fwShutdown");
   return 0;
 }
 

@@ -1,7 +1,6 @@
 // A fake frame-metrics API: scripted statuses and figures per sample, and a log of calls.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -23,15 +22,20 @@ struct FakeSample {
 class FakeFrameMetrics final : public FrameMetrics {
  public:
   FW_STATUS initializeStatus = 0;
-  std::function<void()> initializeThrows;  // raises when set
   FW_STATUS telemetryStatus = 0;
   FW_STATUS startStatus = 0;
-  bool startThrows = false;
   std::string cpuName = "Test CPU @ 3.0GHz";
+  uint32_t cpuNameSize = 0;  // when not 0, the size the library asks for instead
   // Samples in order; once they run out the last one repeats.
   std::deque<FakeSample> samples{FakeSample{}};
   // Run after each GPU query (to press Ctrl-C in the middle of a sample, say).
   std::function<void(int sample)> afterGpuQuery;
+
+  // Called with each call as it is logged, before it does anything: a test raises from
+  // the library here, or learns how far the session got.
+  std::function<void(const std::string& call)> onCall;
+  // When set, every call is logged here too, beside the framework library's calls.
+  std::vector<std::string>* sharedLog = nullptr;
 
   std::vector<std::string> calls;
   std::vector<uint32_t> countsOnEntry;
@@ -49,6 +53,7 @@ class FakeFrameMetrics final : public FrameMetrics {
   FW_STATUS Shutdown() override;
 
  private:
+  void Record(const std::string& call);
   const FakeSample& Current() const;
 };
 

@@ -30,6 +30,7 @@ struct SamplingRig {
     inputs.SampleSleepMs = 1;
     inputs.MetricsWindow = 200.0;
     inputs.ExitRequested = &exitRequested;
+    inputs.Stop = &stop;
   }
 
   void Run() {
@@ -46,6 +47,7 @@ struct SamplingRig {
   PowerSharing powerSharing;
   FakeFrameMetrics metrics;
   std::atomic<bool> exitRequested{false};
+  SessionStop stop;
   SamplingInputs inputs;
   std::vector<FW_STATUS> shown;
 };

@@ -1,13 +1,17 @@
 // A whole tuning session over fake system services: the argument checks, each start
-// failure with its result, the console lines, and the teardown.
+// failure with its result, the console lines, every way out with its teardown (the calls of
+// the framework library and of the frame-metrics library in one log), and the console
+// events.
 #include "tuning_session.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <new>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "fake_frame_metrics.h"
 #include "nexa_session.h"
@@ -37,6 +41,7 @@ class FakeSessionSystem final : public SessionSystem {
   uint32_t processId = 4242;
   bool handlerAdded = true;
   bool threadStarts = true;
+  bool threadAllocationFails = false;
   FakeFrameMetrics metrics;
   std::vector<std::string> calls;
   std::vector<FW_STATUS> shown;
@@ -60,6 +65,7 @@ class FakeSessionSystem final : public SessionSystem {
   }
   bool RunThread(const std::function<void()>& body) override {
     calls.push_back("thread");
+    if (threadAllocationFails) throw std::bad_alloc();
     if (!threadStarts) return false;
     std::thread sampling(body);
     sampling.join();
@@ -69,22 +75,67 @@ class FakeSessionSystem final : public SessionSystem {
 };
 
 // A session's surroundings: a working folder with pnp_conf.json, the platform, the console.
+// The calls of both libraries go to one log, the platform library's.
 struct SessionRig {
   explicit SessionRig(const char* config = kConfig) {
     if (config != nullptr) std::ofstream(folder.path() / "pnp_conf.json") << config;
     FakeSample gone;
     gone.fpsStatus = FW_STATUS_PROCESS_NOT_EXIST;
     system.metrics.samples = {FakeSample{}, gone};
+    system.metrics.sharedLog = &platform.library.calls;
     platform.library.prefMax = 6000;
   }
-  int32_t Run(const std::string& name = "Spaceship.exe", const std::string& csv = "0") {
-    return RunTuningSession(name, csv, system);
+  ~SessionRig() {
+    if (handler.joinable()) handler.join();
   }
+  int32_t Run(const std::string& name = "Spaceship.exe", const std::string& csv = "0") {
+    const int32_t result = RunTuningSession(name, csv, system);
+    if (handler.joinable()) handler.join();
+    return result;
+  }
+  // Samples that never end the session on their own.
+  void EndlessSamples() { system.metrics.samples = {FakeSample{}}; }
+  // Raises `raise` from the frame-metrics library at the `nth` call named `call`.
+  void RaiseFromMetrics(const std::string& call, int nth, std::function<void()> raise) {
+    system.metrics.onCall = Nth(call, nth, std::move(raise));
+  }
+  // Raises `raise` from the framework library at the `nth` call named `call`.
+  void RaiseFromPlatform(const std::string& call, int nth, std::function<void()> raise) {
+    platform.library.onCall = Nth(call, nth, std::move(raise));
+  }
+  // Delivers console event `type` from a thread of its own, as the system does, once the
+  // sampling thread has started; keeps what the handler returned and what it saw when it did.
+  void ConsoleEventOnceSampling(uint32_t type) {
+    system.metrics.onCall = [this, type](const std::string& call) {
+      if (call != "fwSetMetricsOffset") return;
+      handler = std::thread([this, type] {
+        handlerResult = HandleConsoleCtrl(type);
+        callsWhenHandled = platform.library.calls;
+        prefMaxWhenHandled = platform.library.prefMax;
+      });
+    };
+  }
+
   TemporaryWorkingFolder folder;
   FakeFramework platform;
   FakeSessionSystem system;
   CapturedConsole console;
+  std::thread handler;
+  bool handlerResult = true;
+  std::vector<std::string> callsWhenHandled;
+  uint32_t prefMaxWhenHandled = 0;
+
+ private:
+  static std::function<void(const std::string&)> Nth(std::string call, int nth,
+                                                     std::function<void()> raise) {
+    return [call = std::move(call), nth, raise = std::move(raise),
+            seen = 0](const std::string& made) mutable {
+      if (made == call && ++seen == nth) raise();
+    };
+  }
 };
+
+const std::string kExecute = "Execute ";
 
 const std::string kConfigLine = "Parse default json <pnp_conf.json> as config file...\n";
 const std::string kHeader =
@@ -136,11 +187,31 @@ TEST(TuningSession, RunsUntilTheTargetEndsAndTearsDown) {
   EXPECT_EQ(rig.system.calls,
             (std::vector<std::string>{"timer 100", "console", "find Spaceship.exe", "handler",
                                       "thread"}));
-  EXPECT_EQ(
-      rig.system.metrics.calls,
-      (std::vector<std::string>{"fwInitialize", "fwSetGPUTelemetryPeriod 100", "fwStartStream 4242",
-                                "fwGetCpuName null 0", "fwGetCpuName buffer 18",
-                                "fwSetMetricsOffset", "fwStopStream 4242", "fwShutdown"}));
+  // Both libraries' calls in one log: the whole session in order.
+  EXPECT_EQ(rig.platform.library.calls,
+            (std::vector<std::string>{"fwInitialize",
+                                      "fwSetGPUTelemetryPeriod 100",
+                                      "fwStartStream 4242",
+                                      "fwGetCpuName null 0",
+                                      "fwGetCpuName buffer 18",  // start
+                                      "GetNexaInterface",
+                                      "Initialize",
+                                      "CreateSession",
+                                      "ConnectSession",
+                                      kExecute + kCmdGetPl2,
+                                      kExecute + kCmdSetPrefMax,  // framework session, 10000
+                                      "fwSetMetricsOffset",
+                                      "fwGetFramesPerSecondData",
+                                      "fwGetGPUData",
+                                      kExecute + kCmdGetPrefMax,
+                                      kExecute + kCmdSetPrefMax,   // one step down
+                                      "fwGetFramesPerSecondData",  // the target is gone
+                                      kExecute + kCmdSetPrefMax,
+                                      "DisconnectSession",
+                                      "DestroySession",
+                                      "Uninitialize",
+                                      "fwStopStream 4242",
+                                      "fwShutdown"}));
   EXPECT_EQ(rig.system.shown, std::vector<FW_STATUS>{16});
   EXPECT_EQ(rig.platform.library.prefMax, 10000u);
   EXPECT_EQ(Nexa().NexaSession.load(), -1) << "the framework session is closed";
@@ -161,11 +232,11 @@ TEST(TuningSession, StopsOnEachStartFailure) {
        kConfigLine},
       {"fwInitialize raises another kind",
        [](SessionRig& r) {
-         r.system.metrics.initializeThrows = [] { throw std::logic_error("odd"); };
+         r.RaiseFromMetrics("fwInitialize", 1, [] { throw std::logic_error("odd"); });
        },
        "fwInitialize caused an unexpected exception 'odd'\n"},
       {"fwInitialize raises no exception object",
-       [](SessionRig& r) { r.system.metrics.initializeThrows = [] { throw 3; }; },
+       [](SessionRig& r) { r.RaiseFromMetrics("fwInitialize", 1, [] { throw 3; }); },
        "fwInitialize caused an unexpected exception\n"},
       {"target not running", [](SessionRig& r) { r.system.processId = 0; },
        "Spaceship.exe: not found\n"},
@@ -197,20 +268,21 @@ TEST(TuningSession, ReportsAndGoesOnPastStepsThatMayFail) {
        "Not able to set the Windows sleep() resolution\n"},
       {"bad array new length",
        [](SessionRig& r) {
-         r.system.metrics.initializeThrows = [] { throw std::bad_array_new_length(); };
+         r.RaiseFromMetrics("fwInitialize", 1, [] { throw std::bad_array_new_length(); });
        },
        "fwInitialize caused bad array new length exception, with message "
        "'std::bad_array_new_length'\n"},
       {"runtime error",
        [](SessionRig& r) {
-         r.system.metrics.initializeThrows = [] { throw std::runtime_error("no provider"); };
+         r.RaiseFromMetrics("fwInitialize", 1, [] { throw std::runtime_error("no provider"); });
        },
        "fwInitialize caused std::runtime exception 'no provider'\n"},
       {"telemetry period", [](SessionRig& r) { r.system.metrics.telemetryStatus = 10; },
        "fwSetGPUTelemetryPeriod(100) error\n"},
       {"stream status", [](SessionRig& r) { r.system.metrics.startStatus = 13; },
        "Process Name Not Found.\n"},
-      {"stream raises", [](SessionRig& r) { r.system.metrics.startThrows = true; },
+      {"stream raises",
+       [](SessionRig& r) { r.RaiseFromMetrics("fwStartStream 4242", 1, [] { throw 7; }); },
        "Unable to start stream\n"},
   };
   for (const auto& c : kCases) {
@@ -247,6 +319,122 @@ TEST(TuningSession, FailsWithAFullTeardownWhenItCannotSample) {
     EXPECT_EQ(rig.system.metrics.calls.back(), "fwShutdown");
     EXPECT_TRUE(TuningState.ConfigList.empty());
   }
+}
+
+// Every way out of a running session, exceptions included: PrefMax is put back to 10000,
+// the framework session closed, the stream stopped and the library shut down, in this order,
+// and the configuration freed, once.
+TEST(TuningSession, EveryWayOutTearsDownInOrder) {
+  struct NoClass {};
+  const std::vector<std::string> kTeardownCalls = {kExecute + kCmdSetPrefMax, "DisconnectSession",
+                                                   "DestroySession",          "Uninitialize",
+                                                   "fwStopStream 4242",       "fwShutdown"};
+  const auto standard = [] { throw std::runtime_error("pipe closed"); };
+  const std::string standardReport =
+      ": a standard exception was caught, with message 'pipe closed'\n";
+  const std::string unknownReport = ": an exception of unknown kind was caught\n";
+  const struct {
+    const char* name;
+    std::function<void(SessionRig&)> arrange;
+    int32_t result;
+    std::string line;  // a line the console shows, "" for none in particular
+    uint32_t prefMax;
+    std::vector<std::string> lastCalls;
+  } kCases[] = {
+      {"the target ends", [](SessionRig&) {}, 0, "", 10000, kTeardownCalls},
+      {"Ctrl-C",
+       [](SessionRig& r) {
+         r.EndlessSamples();
+         r.system.metrics.onCall = [](const std::string& call) {
+           if (call == "fwGetGPUData") HandleConsoleCtrl(0);
+         };
+       },
+       0, "", 10000, kTeardownCalls},
+      {"PrefMax unreadable",
+       [](SessionRig& r) { r.platform.library.commandStatus[kCmdGetPrefMax] = 3; }, 0,
+       "powerSharing.action return error\n", 10000, kTeardownCalls},
+      {"the frame-rate query raises a standard exception",
+       [&](SessionRig& r) { r.RaiseFromMetrics("fwGetFramesPerSecondData", 2, standard); }, 0,
+       "SamplingThread" + standardReport, 10000, kTeardownCalls},
+      {"the GPU query raises an exception of no class",
+       [](SessionRig& r) { r.RaiseFromMetrics("fwGetGPUData", 1, [] { throw 42; }); }, 0,
+       "SamplingThread" + unknownReport, 10000, kTeardownCalls},
+      {"the metrics offset raises",
+       [](SessionRig& r) { r.RaiseFromMetrics("fwSetMetricsOffset", 1, [] { throw NoClass{}; }); },
+       0, "SamplingThread" + unknownReport, 10000, kTeardownCalls},
+      {"the framework raises while the controller steps PrefMax",
+       [&](SessionRig& r) { r.RaiseFromPlatform(kExecute + kCmdSetPrefMax, 2, standard); }, 0,
+       "SamplingThread" + standardReport, 10000, kTeardownCalls},
+      {"the framework raises when PrefMax is first set",
+       [&](SessionRig& r) { r.RaiseFromPlatform(kExecute + kCmdSetPrefMax, 1, standard); }, -1,
+       "AutoPnPTuning" + standardReport, 10000, kTeardownCalls},
+      {"the framework raises while the session opens",
+       [&](SessionRig& r) { r.RaiseFromPlatform("Initialize", 1, standard); },
+       -1,
+       "AutoPnPTuning" + standardReport,
+       10000,
+       {kExecute + kCmdSetPrefMax, "Uninitialize", "fwStopStream 4242", "fwShutdown"}},
+      {"no memory for the sampling thread",
+       [](SessionRig& r) { r.system.threadAllocationFails = true; }, -1,
+       "AutoPnPTuning: a standard exception was caught, with message 'std::bad_alloc'\n", 10000,
+       kTeardownCalls},
+      {"the processor name query raises, before the controller",
+       [&](SessionRig& r) { r.RaiseFromMetrics("fwGetCpuName null 0", 1, standard); },
+       -1,
+       "AutoPnPTuning" + standardReport,
+       6000,
+       {"fwGetCpuName null 0", "fwStopStream 4242", "fwShutdown"}},
+      {"stopping the stream raises, and the teardown goes on",
+       [&](SessionRig& r) { r.RaiseFromMetrics("fwStopStream 4242", 1, standard); }, 0,
+       "fwStopStream" + standardReport, 10000, kTeardownCalls},
+      {"PrefMax cannot be put back, and the teardown goes on",
+       [&](SessionRig& r) { r.RaiseFromPlatform(kExecute + kCmdSetPrefMax, 3, standard); }, 0,
+       "ResetPrefMax" + standardReport, 9804, kTeardownCalls},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SessionRig rig;
+    c.arrange(rig);
+    EXPECT_EQ(rig.Run(), c.result);
+    const std::vector<std::string>& calls = rig.platform.library.calls;
+    ASSERT_GE(calls.size(), c.lastCalls.size());
+    EXPECT_EQ(
+        std::vector<std::string>(calls.end() - static_cast<long>(c.lastCalls.size()), calls.end()),
+        c.lastCalls);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "fwShutdown"), 1);
+    EXPECT_EQ(rig.platform.library.prefMax, c.prefMax);
+    EXPECT_EQ(Nexa().NexaSession.load(), -1) << "the framework session is closed";
+    EXPECT_TRUE(TuningState.ConfigList.empty());
+    const std::string out = rig.console.Out();
+    EXPECT_NE(out.find(c.line), std::string::npos) << out;
+  }
+}
+
+// A closing console, a log-off, a shutdown or Ctrl-B end the process as soon as the handler
+// returns: the handler ends the session at once and returns only after its teardown.
+TEST(TuningSession, ConsoleEventsThatEndTheProcessWaitForTheTeardown) {
+  for (uint32_t type : {1u, 2u, 5u, 6u}) {
+    SCOPED_TRACE(type);
+    SessionRig rig;
+    rig.EndlessSamples();
+    rig.ConsoleEventOnceSampling(type);
+    EXPECT_EQ(rig.Run(), 0);
+    EXPECT_FALSE(rig.handlerResult) << "the next handler ends the process as before";
+    EXPECT_EQ(rig.prefMaxWhenHandled, 10000u);
+    const std::vector<std::string> tail = {"DisconnectSession", "DestroySession", "Uninitialize",
+                                           "fwStopStream 4242", "fwShutdown"};
+    ASSERT_GE(rig.callsWhenHandled.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(rig.callsWhenHandled.end() - 5, rig.callsWhenHandled.end()),
+              tail);
+  }
+}
+
+TEST(TuningSession, AProcessorNameOfAnyClaimedSizeIsAskedForWithABoundedBuffer) {
+  SessionRig rig;
+  rig.system.metrics.cpuNameSize = 0xFFFFFFFF;
+  EXPECT_EQ(rig.Run(), 0);
+  const auto& calls = rig.system.metrics.calls;
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "fwGetCpuName buffer 1024"), calls.end());
 }
 
 TEST(TuningSession, ASecondSessionReadsItsOwnConfiguration) {

@@ -1,16 +1,15 @@
 // The AutoPnPTuning export: a tuning session on the Win32 console, with the console
-// control handler that Ctrl-C reaches, and its removal when the library is unloaded.
+// control handler that Ctrl-C, a closing console, a log-off and a shutdown reach, and its
+// removal when the library is unloaded.
 #include <windows.h>
 
 #include <atomic>
-#include <exception>
-#include <iostream>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "gearbox.h"
-#include "print_message.h"
 #include "tuning_session.h"
 #include "win32/console_screen.h"
 #include "win32/framewatch_metrics.h"
@@ -60,19 +59,9 @@ class Win32SessionSystem final : public SessionSystem {
 }  // namespace
 }  // namespace gearbox
 
-extern "C" __declspec(dllexport) int32_t
-    AutoPnPTuning(std::string process_name_arg, std::string csv_switch) {
-  try {
-    gearbox::Win32SessionSystem system;
-    return gearbox::RunTuningSession(std::move(process_name_arg), std::move(csv_switch), system);
-  } catch (const std::exception& error) {
-    gearbox::PrintMessage("a standard exception was caught, with message '");
-    gearbox::PrintMessage(error.what());
-    gearbox::PrintMessage("'\n");
-  } catch (...) {
-    gearbox::PrintMessage("AutoPnPTuning ended by an unexpected exception\n");
-  }
-  return -1;
+extern "C" int32_t AutoPnPTuning(std::string process_name_arg, std::string csv_switch) {
+  gearbox::Win32SessionSystem system;
+  return gearbox::RunTuningSession(std::move(process_name_arg), std::move(csv_switch), system);
 }
 
 // Once the library is unloaded its handler would point at nothing: a later Ctrl-C in the
