@@ -58,7 +58,7 @@ if [ "$results" -lt "$listed" ]; then
     -e 's/&lt;/</g' -e 's/&gt;/>/g' -e 's/&quot;/"/g' -e "s/&apos;/'/g" -e 's/&amp;/\&/g')
   problem "the JUnit file holds $results test cases, ctest -N lists $listed; without a result: $(
     comm -23 <(printf '%s\n' "$listed_names" | sort) <(printf '%s\n' "$result_names" | sort) | head -n 20 | paste -sd ' ')" \
-    "$missing listed tests have no result"
+    "listed tests without a result: $missing"
   extra_failures=$((extra_failures + missing))
 fi
 
@@ -80,7 +80,7 @@ if [ $# -eq 0 ]; then
       fi
     done <"$programs_file"
     if [ $empty -gt 0 ]; then
-      problems+=("$empty test programs listed no test")
+      problems+=("test programs that listed no test: $empty")
       extra_failures=$((extra_failures + empty))
     fi
   fi
