@@ -41,17 +41,17 @@ if [ "$ctest_status" -ne 0 ]; then
     "ctest exited with $ctest_status"
 fi
 
-# The tests ctest lists for this selection, and those of them without a result.
+# The tests ctest lists for this selection, and those of them without a result. When the
+# listing itself fails (as it does when a discovery fails), there is nothing to compare.
 listing=$(ctest --test-dir "$build_dir" -N "$@" 2>&1)
 listing_status=$?
 listed_names=$(printf '%s\n' "$listing" | sed -n 's/^ *Test *#[0-9]*: //p')
 listed=0
 [ -n "$listed_names" ] && listed=$(printf '%s\n' "$listed_names" | wc -l)
 if [ $listing_status -ne 0 ]; then
-  printf '%s\n' "$listing" >&2
-  problem "ctest -N exited with status $listing_status" "ctest -N exited with $listing_status"
-fi
-if [ "$results" -lt "$listed" ]; then
+  problem "ctest -N exited with status $listing_status, so the tests could not be listed (see ctest's output above)" \
+    "ctest -N exited with $listing_status"
+elif [ "$results" -lt "$listed" ]; then
   missing=$((listed - results))
   result_names=""
   [ -s "$junit" ] && result_names=$(grep -o '<testcase name="[^"]*"' "$junit" | sed -e 's/^<testcase name="//' -e 's/"$//' \
@@ -64,7 +64,7 @@ fi
 
 # Every test program of the build has a test in the listing (whole suites only: a
 # selection may leave a program out on purpose).
-if [ $# -eq 0 ]; then
+if [ $# -eq 0 ] && [ $listing_status -eq 0 ]; then
   programs_file="$build_dir/test_programs.txt"
   if [ ! -f "$programs_file" ]; then
     problem "$programs_file is missing: the build tree was not configured by this tree's cmake/testing.cmake" \

@@ -109,6 +109,9 @@ JSON
 mkdir -p "$nexa_dir"
 cp "$nexacore" "$nexa_dir/nexacore.dll" || exit 1
 
+# The session prints "Hit Ctrl-C" before its Ctrl-C handler is registered and "NEXA Init"
+# after: a Ctrl-C is sent only once the session shows it can take one.
+#
 # 1. The closed loop, Ctrl-C, and the log read while the session runs. Ctrl-C comes once
 # the log shows the first step down and another process has read it.
 fresh_folder
@@ -158,7 +161,7 @@ screen_has "NEXA Init" && fail "not running: the framework session was opened"
 fresh_folder
 reg add 'HKLM\SOFTWARE\FramewatchStandin\Faults' /v fwStartStream /t REG_DWORD /d 8 /f
 start_game --seconds 60
-session "stream refused" 0 -w "Hit Ctrl-C" -w "FW_STATUS::FW_STATUS_INVALID_SESSION" -k C-c -- \
+session "stream refused" 0 -w "Hit Ctrl-C" -w "FW_STATUS::FW_STATUS_INVALID_SESSION" -w "NEXA Init ..." -k C-c -- \
   "$bin/gearbox-cli.exe" tune game-sim.exe 0
 stop_game
 expect_screen "stream refused" "Process Name Not Found."
@@ -177,7 +180,7 @@ expect_teardown "no data"
 
 # 6. gearbox.dll unloaded after a session: Ctrl-C must reach the host's handler.
 fresh_folder
-session "unload" 0 -w "Hit Ctrl-C" -k C-c -w "press Ctrl-C (gearbox loaded)" -k C-c -w "taken by gearbox" \
+session "unload" 0 -w "NEXA Init ..." -k C-c -w "press Ctrl-C (gearbox loaded)" -k C-c -w "taken by gearbox" \
   -w "press Ctrl-C (gearbox unloaded)" -k C-c -- "$bin/gearbox_unload_probe.exe"
 expect_screen "unload" "probe: session returned 0"
 expect_screen "unload" "probe: taken by gearbox"
