@@ -108,6 +108,6 @@ else
 fi
 
 echo
-[ ${#notes[@]} -gt 0 ] && printf '%s\n' "${notes[@]}"
 printf '%s\n' "${summaries[@]}"
+[ ${#notes[@]} -gt 0 ] && printf '%s\n' "${notes[@]}"
 exit $status
