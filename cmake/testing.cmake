@@ -56,7 +56,8 @@ function(lumora_add_test name)
 endfunction()
 
 # scripts/ctest_summary.sh checks that each program listed here contributed tests to a
-# run: one whose test listing comes out empty must not pass unseen.
+# run: one whose test listing comes out empty must not pass unseen. Written at the end of
+# the folder that includes this file (the top one), when every test program is known.
 function(lumora_write_test_program_list)
   get_property(targets GLOBAL PROPERTY LUMORA_TEST_PROGRAMS)
   set(paths "")
@@ -65,7 +66,7 @@ function(lumora_write_test_program_list)
   endforeach()
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test_programs.txt CONTENT "${paths}")
 endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL lumora_write_test_program_list)
+cmake_language(DEFER CALL lumora_write_test_program_list)
 
 # lumora_windows_path(OUT PATH): the path of a build file as Windows code sees it, each
 # backslash doubled for a C string literal: through Wine's drive Z: under Wine, the path
