@@ -1,4 +1,4 @@
-# libFuzzer targets, native clang builds only (sanitized like the rest of the preset).
+# libFuzzer targets, native Linux clang builds only (sanitized like the rest of the preset).
 #
 # lumora_add_fuzzer(NAME SOURCES src... [LIBS lib...] [INSTRUMENT lib...] CORPUS dir
 #                   [DICT file] [SECONDS n])
@@ -11,7 +11,7 @@
 # scripts/fuzz.sh each fuzzer leaves BUILD/fuzz/NAME/run.txt: the executable, its
 # working corpus, the seed corpus and the dictionary, one a line.
 set(LUMORA_FUZZING OFF)
-if(NOT CMAKE_CROSSCOMPILING AND NOT LUMORA_BENCHMARKS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"
+if(NOT CMAKE_CROSSCOMPILING AND NOT WIN32 AND NOT LUMORA_BENCHMARKS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"
    AND NOT LUMORA_SANITIZERS MATCHES "thread")
   set(LUMORA_FUZZING ON)
 endif()

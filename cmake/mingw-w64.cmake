@@ -16,3 +16,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Static runtime: the programs and DLLs need no MinGW runtime DLLs beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+
+# The programs run under Wine on this machine: the emulator, the Wine paths of build files
+# and the console tests (cmake/wine.cmake). Off, the tree configures as on Windows itself.
+set(LUMORA_WINE ON CACHE BOOL "Run the Windows build's programs and tests under Wine")

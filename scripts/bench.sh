@@ -6,9 +6,10 @@
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root" || exit 1
+# shellcheck source=scripts/build_tree.sh
+. scripts/build_tree.sh
 scripts/deps.sh || exit 1
-cmake --preset bench >/dev/null || exit 1
-cmake --build --preset bench || exit 1
+build_preset bench bench || exit 1
 
 list=build/bench/benchmarks.txt
 if [ ! -s "$list" ]; then

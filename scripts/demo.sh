@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
 # make demo: the main job end to end under Wine, with what a person wants to look at
-# left in build/demo.
+# left in build/demo. It runs in a Wine prefix of its own, build/demo-wine, so that what it
+# installs there never meets the tests' prefix, and it can run beside make test.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root" || exit 1
 # shellcheck source=scripts/wine.sh
-. scripts/wine.sh
+. scripts/wine.sh || exit 1
+# shellcheck source=scripts/build_tree.sh
+. scripts/build_tree.sh
 
 scripts/deps.sh || exit 1
-cmake --preset windows >/dev/null || exit 1
-cmake --build --preset windows >/dev/null || { echo "demo: the Windows build failed" >&2; exit 1; }
+build_preset demo windows >/dev/null || { echo "demo: the Windows build failed" >&2; exit 1; }
 
 out="$root/build/demo"
 rm -rf "$out"
 mkdir -p "$out"
 trap wine_stop EXIT
-wine_start "$root/build/windows" || exit 1
+wine_start "$root/build/demo-wine" demo || exit 1
 
 bin="$root/build/windows/bin"
 nexa="$WINEPREFIX/drive_c/windows/system32/Norvane/NEXA"
@@ -62,12 +64,26 @@ cat >"$tuning/pnp_conf.json" <<'JSON'
   "GPUTelemetryPeriod": 100, "Model": "kestrel"}]
 JSON
 "$WINE_LOADER" reg delete 'HKLM\SOFTWARE\FramewatchStandin' /f >/dev/null 2>&1
-(cd "$tuning" && exec "$WINE_LOADER" "$bin/game-sim.exe" --seconds 60 --light-after 20 --light-gpu-ms 4 \
+# game-sim runs long enough for a 30 s log however slowly the session starts, and ends by
+# itself should the demo stop early.
+(cd "$tuning" && exec "$WINE_LOADER" "$bin/game-sim.exe" --seconds 180 --light-after 20 --light-gpu-ms 4 \
   </dev/null >"$tuning/game-sim.log" 2>&1) &
 game=$!
-sleep 1.5
-(cd "$tuning" && bash "$root/scripts/wine_tty.sh" -o "$tuning/console.txt" -s 100x45 -t 90 \
-  -w "Hit Ctrl-C" -p 30 -k C-c -- "$bin/gearbox-cli.exe" tune game-sim.exe 1)
+# It prints its start line once its frame report exists; the session needs that report.
+deadline=$((SECONDS + 60))
+until grep -q '^game-sim: process ' "$tuning/game-sim.log" 2>/dev/null; do
+  if ! kill -0 "$game" 2>/dev/null || [ $SECONDS -ge $deadline ]; then
+    grep -q '^game-sim: process ' "$tuning/game-sim.log" 2>/dev/null && break
+    echo "demo: game-sim did not start (no start line within 60 s); its output:" >&2
+    cat "$tuning/game-sim.log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+# Ctrl-C once the log's TimeStamp (milliseconds since the controller started) reaches 30 s.
+(cd "$tuning" && bash "$root/scripts/wine_tty.sh" -o "$tuning/console.txt" -s 100x45 -t 180 \
+  -w "Hit Ctrl-C" -u "awk -F, 'FNR > 1 && \$1 + 0 >= 30000 { found = 1 } END { exit !found }' game-sim.exe_*.csv" \
+  -k C-c -- "$bin/gearbox-cli.exe" tune game-sim.exe 1)
 session=$?
 kill "$game" 2>/dev/null
 wait "$game" 2>/dev/null

@@ -10,9 +10,16 @@ cd "$root" || exit 1
 seconds=${FUZZ_SECONDS:-600}
 build=${FUZZ_BUILD_DIR:-build/native}
 
+# shellcheck source=scripts/build_tree.sh
+. scripts/build_tree.sh
+
+configure_and_build_fuzzers() {
+  cmake --preset native -B "$build" >/dev/null || { echo "fuzz: configure failed" >&2; return 1; }
+  cmake --build "$build" --target fuzzers || { echo "fuzz: build failed" >&2; return 1; }
+}
+
 scripts/deps.sh || exit 1
-cmake --preset native -B "$build" >/dev/null || { echo "fuzz: configure failed" >&2; exit 1; }
-cmake --build "$build" --target fuzzers || { echo "fuzz: build failed" >&2; exit 1; }
+with_build_lock fuzz "$build" configure_and_build_fuzzers || exit 1
 
 status=0
 found=0

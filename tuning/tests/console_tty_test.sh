@@ -8,9 +8,16 @@
 #    above up by one row and the area takes the last two rows;
 # 3. standard output redirected to a file, the console still there: InitConsole fails.
 #   console_tty_test.sh WINE_TTY_SCRIPT PROBE_EXE
+# The Wine environment (WINEPREFIX, WINEDEBUG, WINEDLLOVERRIDES, WINE_LOADER) comes from
+# ctest, which takes it from cmake/wine.env.
 set -u
+[ $# -eq 2 ] || { echo "usage: $0 WINE_TTY_SCRIPT PROBE_EXE" >&2; exit 2; }
+if [ -z "${WINE_LOADER:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
+  echo "console_tty_test: WINE_LOADER and WINEPREFIX must come from the environment (ctest sets them from cmake/wine.env)" >&2
+  exit 2
+fi
 wine_tty=$1 probe=$2
-work=$(mktemp -d) || exit 1
+work=$(mktemp -d) || { echo "console_tty_test: cannot create a temporary folder" >&2; exit 1; }
 trap 'rm -rf "$work"' EXIT
 failed=0
 

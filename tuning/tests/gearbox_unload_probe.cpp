@@ -10,7 +10,26 @@
 
 namespace {
 
+// One exit code for each way the probe can fail.
+constexpr int kCannotLoad = 2;
+constexpr int kTakenByProbeWhileLoaded = 3;
+constexpr int kNotTakenByProbeAfterUnload = 4;
+constexpr int kSessionFailed = 5;
+constexpr int kNoCtrlC = 6;
+constexpr int kHandlersDidNotReturn = 7;
+
+// How long a Ctrl-C may take to come after the prompt, and the handlers to run.
+constexpr DWORD kWaitMs = 20000;
+
+// Set by the probe's first handler. Windows calls the handlers last-registered first, so
+// this one runs only when every handler registered after it passed the Ctrl-C on.
 HANDLE probeCtrlC = nullptr;
+// Set by the probe's second handler, registered after the session and so called before
+// any other: a Ctrl-C arrived. It keeps the thread the handlers run on, so that the probe
+// can wait until the whole chain has run before it looks at where the Ctrl-C ended.
+HANDLE ctrlCArrived = nullptr;
+HANDLE handlerThread = nullptr;
+DWORD handlerThreadError = 0;
 
 BOOL WINAPI ProbeHandler(DWORD type) {
   if (type != CTRL_C_EVENT) return FALSE;
@@ -18,44 +37,90 @@ BOOL WINAPI ProbeHandler(DWORD type) {
   return TRUE;
 }
 
+BOOL WINAPI ArrivalHandler(DWORD type) {
+  if (type != CTRL_C_EVENT) return FALSE;
+  handlerThread = ::OpenThread(SYNCHRONIZE, FALSE, ::GetCurrentThreadId());
+  if (handlerThread == nullptr) handlerThreadError = ::GetLastError();
+  ::SetEvent(ctrlCArrived);
+  return FALSE;  // on to the handlers registered before this one
+}
+
 void Say(const char* text) {
   std::printf("%s\n", text);
   std::fflush(stdout);
+}
+
+enum class CtrlC { kNone, kHandlersStuck, kReachedProbe, kStoppedBeforeProbe };
+
+// Prompts for a Ctrl-C and tells where it went once every handler has run. A Ctrl-C that
+// reached the probe's first handler earlier, unasked, counts as this one reaching it.
+CtrlC AwaitCtrlC(const char* prompt) {
+  Say(prompt);
+  if (::WaitForSingleObject(ctrlCArrived, kWaitMs) != WAIT_OBJECT_0) return CtrlC::kNone;
+  if (handlerThread == nullptr) {
+    std::printf("probe: cannot open the handlers' thread (error %lu)\n", handlerThreadError);
+    return CtrlC::kHandlersStuck;
+  }
+  const DWORD ended = ::WaitForSingleObject(handlerThread, kWaitMs);
+  ::CloseHandle(handlerThread);
+  handlerThread = nullptr;
+  if (ended != WAIT_OBJECT_0) return CtrlC::kHandlersStuck;
+  return ::WaitForSingleObject(probeCtrlC, 0) == WAIT_OBJECT_0 ? CtrlC::kReachedProbe
+                                                               : CtrlC::kStoppedBeforeProbe;
 }
 
 }  // namespace
 
 int main() {
   probeCtrlC = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  ctrlCArrived = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
   ::SetConsoleCtrlHandler(ProbeHandler, TRUE);
 
   HMODULE gearbox = ::LoadLibraryA("gearbox.dll");
   if (gearbox == nullptr) {
     Say("probe: cannot load gearbox.dll");
-    return 2;
+    return kCannotLoad;
   }
   using TuneFn = int32_t (*)(std::string, std::string);
   auto tune =
       reinterpret_cast<TuneFn>(reinterpret_cast<void*>(::GetProcAddress(gearbox, "AutoPnPTuning")));
   if (tune == nullptr) {
     Say("probe: no AutoPnPTuning");
-    return 2;
+    return kCannotLoad;
   }
   const int32_t result = tune("gearbox_unload_probe.exe", "0");
   std::printf("probe: session returned %d\n", result);
-  Say("probe: press Ctrl-C (gearbox loaded)");
-  if (::WaitForSingleObject(probeCtrlC, 6000) == WAIT_OBJECT_0) {
-    Say("probe: taken by the probe while gearbox is loaded");
-    return 3;
+  ::SetConsoleCtrlHandler(ArrivalHandler, TRUE);
+
+  switch (AwaitCtrlC("probe: press Ctrl-C (gearbox loaded)")) {
+    case CtrlC::kNone:
+      Say("probe: no Ctrl-C arrived while gearbox is loaded");
+      return kNoCtrlC;
+    case CtrlC::kHandlersStuck:
+      Say("probe: the Ctrl-C handlers did not return while gearbox is loaded");
+      return kHandlersDidNotReturn;
+    case CtrlC::kReachedProbe:
+      Say("probe: taken by the probe while gearbox is loaded");
+      return kTakenByProbeWhileLoaded;
+    case CtrlC::kStoppedBeforeProbe:
+      Say("probe: taken by gearbox");
+      break;
   }
-  Say("probe: taken by gearbox");
 
   ::FreeLibrary(gearbox);
-  Say("probe: press Ctrl-C (gearbox unloaded)");
-  if (::WaitForSingleObject(probeCtrlC, 20000) != WAIT_OBJECT_0) {
-    Say("probe: no Ctrl-C reached the probe");
-    return 4;
+  switch (AwaitCtrlC("probe: press Ctrl-C (gearbox unloaded)")) {
+    case CtrlC::kNone:
+      Say("probe: no Ctrl-C arrived after gearbox was unloaded");
+      return kNoCtrlC;
+    case CtrlC::kHandlersStuck:
+      Say("probe: the Ctrl-C handlers did not return after gearbox was unloaded");
+      return kHandlersDidNotReturn;
+    case CtrlC::kStoppedBeforeProbe:
+      Say("probe: the Ctrl-C stopped before the probe's handler after gearbox was unloaded");
+      return kNotTakenByProbeAfterUnload;
+    case CtrlC::kReachedProbe:
+      Say("probe: taken by the probe");
+      break;
   }
-  Say("probe: taken by the probe");
-  return result == 0 ? 0 : 5;
+  return result == 0 ? 0 : kSessionFailed;
 }

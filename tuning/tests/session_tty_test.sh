@@ -13,10 +13,17 @@
 #   7. fwInitialize raising a runtime error from inside FramewatchAPI.dll: gearbox catches
 #      it across the library boundary, reports it and goes on.
 #   session_tty_test.sh WINE_TTY_SCRIPT BIN_DIR NEXACORE_DLL
+# The Wine environment (WINEPREFIX, WINEDEBUG, WINEDLLOVERRIDES, WINE_LOADER) comes from
+# ctest, which takes it from cmake/wine.env.
 set -u
+[ $# -eq 3 ] || { echo "usage: $0 WINE_TTY_SCRIPT BIN_DIR NEXACORE_DLL" >&2; exit 2; }
 wine_tty=$1 bin=$2 nexacore=$3
-loader=${WINE_LOADER:-/usr/lib/wine/wine64}
-work=$(mktemp -d) || exit 1
+if [ -z "${WINE_LOADER:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
+  echo "session_tty_test: WINE_LOADER and WINEPREFIX must come from the environment (ctest sets them from cmake/wine.env)" >&2
+  exit 2
+fi
+loader=$WINE_LOADER
+work=$(mktemp -d) || { echo "session_tty_test: cannot create a temporary folder" >&2; exit 1; }
 nexa_dir="$WINEPREFIX/drive_c/windows/system32/Norvane/NEXA"
 game_pid=
 failed=0
@@ -45,10 +52,22 @@ reg_dword() {
   hex=$("$loader" reg query "$1" /v "$2" </dev/null 2>/dev/null | tr -d '\r' | awk -v name="$2" '$1 == name { print $3 }')
   [ -n "$hex" ] && printf '%d\n' "$hex"
 }
+# start_game ARGS...: game-sim in the background, once it has printed its start line,
+# which it does when its frame report exists. Ends the test when that line does not come.
 start_game() {
-  (cd "$work" && exec "$loader" "$bin/game-sim.exe" "$@" </dev/null >/dev/null 2>&1) &
+  rm -f "$work/game-sim.log"
+  (cd "$work" && exec "$loader" "$bin/game-sim.exe" "$@" </dev/null >"$work/game-sim.log" 2>&1) &
   game_pid=$!
-  sleep 1.5
+  local deadline=$((SECONDS + 60))
+  until grep -q '^game-sim: process ' "$work/game-sim.log" 2>/dev/null; do
+    if ! kill -0 "$game_pid" 2>/dev/null || [ $SECONDS -ge $deadline ]; then
+      grep -q '^game-sim: process ' "$work/game-sim.log" 2>/dev/null && break
+      echo "FAILED: game-sim $* did not start (no start line within 60 s); its output:"
+      cat "$work/game-sim.log" 2>/dev/null
+      exit 1
+    fi
+    sleep 0.1
+  done
 }
 # session NAME EXPECTED_STATUS [wine_tty actions...] -- PROGRAM ARGS: runs one session in
 # a fresh working folder with pnp_conf.json; the screen is left in $work/screen.
@@ -90,21 +109,29 @@ JSON
 mkdir -p "$nexa_dir"
 cp "$nexacore" "$nexa_dir/nexacore.dll" || exit 1
 
-# 1. The closed loop, Ctrl-C, and the log read while the session runs.
+# The session prints "Hit Ctrl-C" before its Ctrl-C handler is registered and "NEXA Init"
+# after: a Ctrl-C is sent only once the session shows it can take one.
+#
+# 1. The closed loop, Ctrl-C, and the log read while the session runs. Ctrl-C comes once
+# the log shows the first step down and another process has read it.
 fresh_folder
 start_game --seconds 60 --swap-chains 3
 (
-  for _ in $(seq 100); do
+  deadline=$((SECONDS + 90))
+  while [ $SECONDS -lt $deadline ]; do
     log=$(ls "$work"/game-sim.exe_*.csv 2>/dev/null | head -n 1)
     if [ -n "$log" ] && [ "$(wc -l <"$log")" -ge 6 ]; then
-      (cd "$work" && "$loader" "$bin/read_shared.exe" "$(basename "$log")" </dev/null 2>/dev/null >"$work/snapshot")
+      (cd "$work" && "$loader" "$bin/read_shared.exe" "$(basename "$log")" </dev/null 2>/dev/null >"$work/snapshot.part")
+      mv "$work/snapshot.part" "$work/snapshot"
       break
     fi
     sleep 0.2
   done
 ) &
 reader=$!
-session "closed loop" 0 -w "Hit Ctrl-C" -p 5 -k C-c -- "$bin/gearbox-cli.exe" tune game-sim.exe 1
+session "closed loop" 0 -w "Hit Ctrl-C" \
+  -u "grep -qF 'before_pref_max=10000after_pref_max=9804' game-sim.exe_*.csv && [ -e snapshot ]" \
+  -k C-c -- "$bin/gearbox-cli.exe" tune game-sim.exe 1
 wait "$reader"
 stop_game
 expect_teardown "closed loop"
@@ -134,7 +161,7 @@ screen_has "NEXA Init" && fail "not running: the framework session was opened"
 fresh_folder
 reg add 'HKLM\SOFTWARE\FramewatchStandin\Faults' /v fwStartStream /t REG_DWORD /d 8 /f
 start_game --seconds 60
-session "stream refused" 0 -w "Hit Ctrl-C" -w "FW_STATUS::FW_STATUS_INVALID_SESSION" -k C-c -- \
+session "stream refused" 0 -w "Hit Ctrl-C" -w "FW_STATUS::FW_STATUS_INVALID_SESSION" -w "NEXA Init ..." -k C-c -- \
   "$bin/gearbox-cli.exe" tune game-sim.exe 0
 stop_game
 expect_screen "stream refused" "Process Name Not Found."
@@ -144,7 +171,8 @@ expect_teardown "stream refused"
 fresh_folder
 reg add 'HKLM\SOFTWARE\FramewatchStandin\Faults' /v fwGetFramesPerSecondData /t REG_DWORD /d 2 /f
 start_game --seconds 60
-session "no data" 0 -w "FW_STATUS::FW_STATUS_NO_DATA" -p 2 -k C-c -- "$bin/gearbox-cli.exe" tune game-sim.exe 1
+session "no data" 0 -w "FW_STATUS::FW_STATUS_NO_DATA" \
+  -u '[ "$(cat game-sim.exe_*.csv | grep -c old_state)" -ge 5 ]' -k C-c -- "$bin/gearbox-cli.exe" tune game-sim.exe 1
 stop_game
 expect_teardown "no data"
 [ "$(grep -c 'old_state' "$work"/game-sim.exe_*.csv 2>/dev/null)" -ge 5 ] ||
@@ -152,9 +180,10 @@ expect_teardown "no data"
 
 # 6. gearbox.dll unloaded after a session: Ctrl-C must reach the host's handler.
 fresh_folder
-session "unload" 0 -w "Hit Ctrl-C" -k C-c -w "press Ctrl-C (gearbox loaded)" -k C-c -w "taken by gearbox" \
+session "unload" 0 -w "NEXA Init ..." -k C-c -w "press Ctrl-C (gearbox loaded)" -k C-c -w "taken by gearbox" \
   -w "press Ctrl-C (gearbox unloaded)" -k C-c -- "$bin/gearbox_unload_probe.exe"
 expect_screen "unload" "probe: session returned 0"
+expect_screen "unload" "probe: taken by gearbox"
 expect_screen "unload" "probe: taken by the probe"
 
 # 7. An exception from the frame-metrics library's fwInitialize.
