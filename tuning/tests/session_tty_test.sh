@@ -11,7 +11,9 @@
 #   6. a host that unloads gearbox.dll after a session: its later Ctrl-C reaches the
 #      host's own handler instead of a handler that is gone;
 #   7. fwInitialize raising a runtime error from inside FramewatchAPI.dll: gearbox catches
-#      it across the library boundary, reports it and goes on.
+#      it across the library boundary, reports it and goes on;
+#   8. fwGetGPUData raising an exception of no standard class in the sampling thread, after
+#      PrefMax was stepped down: reported, and the teardown puts PrefMax back at 10000.
 #   session_tty_test.sh WINE_TTY_SCRIPT BIN_DIR NEXACORE_DLL
 # The Wine environment (WINEPREFIX, WINEDEBUG, WINEDLLOVERRIDES, WINE_LOADER) comes from
 # ctest, which takes it from cmake/wine.env.
@@ -193,6 +195,20 @@ reg add 'HKLM\SOFTWARE\FramewatchStandin\Faults' /v ThrowMessage /t REG_SZ /d "n
 session "fwInitialize raises" 255 -- "$bin/gearbox-cli.exe" tune nothere.exe 0
 expect_screen "fwInitialize raises" "fwInitialize caused std::runtime exception 'no provider'"
 expect_screen "fwInitialize raises" "nothere.exe: not found"
+
+# 8. An exception of no standard class from FramewatchAPI.dll in the sampling thread, once
+# PrefMax has been stepped down: reported, and the session tears down with PrefMax back at
+# 10000; the host goes on to its own end.
+fresh_folder
+start_game --seconds 60
+raise_gpu="$(printf '%q' "$loader") reg add 'HKLM\SOFTWARE\FramewatchStandin\Faults' /v fwGetGPUDataThrows /t REG_SZ /d custom /f"
+session "sampling raises" 0 -w "NEXA Init ..." \
+  -u "grep -qF 'after_pref_max=9804' game-sim.exe_*.csv && $raise_gpu </dev/null >/dev/null 2>&1" \
+  -- "$bin/gearbox-cli.exe" tune game-sim.exe 1
+stop_game
+expect_screen "sampling raises" "SamplingThread: an exception of unknown kind was caught"
+expect_teardown "sampling raises"
+[ "$(reg_dword 'HKLM\SOFTWARE\NexaStandin\State' PrefMax)" = 10000 ] || fail "sampling raises: PrefMax not back at 10000"
 
 [ $failed -eq 0 ] && echo "all tuning sessions behaved as expected"
 exit $failed
