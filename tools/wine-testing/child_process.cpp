@@ -41,6 +41,7 @@ ChildResult RunChild(const std::string& commandLine, const std::string& director
   Handle outRead, outWrite, errRead, errWrite;
   if (!::CreatePipe(&outRead.value, &outWrite.value, &inherit, 0) ||
       !::CreatePipe(&errRead.value, &errWrite.value, &inherit, 0)) {
+    result.startError = ::GetLastError();
     return result;
   }
   ::SetHandleInformation(outRead.value, HANDLE_FLAG_INHERIT, 0);
@@ -56,6 +57,7 @@ ChildResult RunChild(const std::string& commandLine, const std::string& director
   std::string line = commandLine;
   if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                         directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
+    result.startError = ::GetLastError();
     return result;
   }
   Handle process, thread;

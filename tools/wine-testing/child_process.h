@@ -9,6 +9,7 @@ namespace wine_testing {
 
 struct ChildResult {
   bool started = false;
+  uint32_t startError = 0;  // the Windows error of a start that failed
   uint32_t exitCode = 0;
   std::string out;  // line ends as "\n": the "\r" of text-mode output removed
   std::string err;

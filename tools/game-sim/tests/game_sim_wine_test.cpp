@@ -11,7 +11,7 @@ std::string GameSim(const std::string& options) {
 
 TEST(GameSimProgram, HelpDescribesTheOptions) {
   const auto result = wine_testing::RunChild(GameSim("--help"));
-  ASSERT_TRUE(result.started);
+  ASSERT_TRUE(result.started) << "the child did not start: error " << result.startError;
   EXPECT_EQ(result.exitCode, 0u);
   EXPECT_EQ(result.out.rfind("Usage: game-sim", 0), 0u) << result.out;
   EXPECT_NE(result.out.find("--fps-cap"), std::string::npos);
@@ -20,7 +20,7 @@ TEST(GameSimProgram, HelpDescribesTheOptions) {
 TEST(GameSimProgram, RefusesABadOptionWithAMessage) {
   for (const char* options : {"--bogus", "--gpu-ms -4", "--swap-chains"}) {
     const auto result = wine_testing::RunChild(GameSim(options));
-    ASSERT_TRUE(result.started);
+    ASSERT_TRUE(result.started) << "the child did not start: error " << result.startError;
     EXPECT_EQ(result.exitCode, 2u) << options;
     EXPECT_EQ(result.err.rfind("game-sim: ", 0), 0u) << result.err;
     EXPECT_NE(result.err.find("see game-sim --help"), std::string::npos) << result.err;
@@ -30,7 +30,7 @@ TEST(GameSimProgram, RefusesABadOptionWithAMessage) {
 
 TEST(GameSimProgram, RunsForItsRunTimeAndEnds) {
   const auto result = wine_testing::RunChild(GameSim("--seconds 1 --fps-cap 30"));
-  ASSERT_TRUE(result.started);
+  ASSERT_TRUE(result.started) << "the child did not start: error " << result.startError;
   EXPECT_EQ(result.exitCode, 0u) << result.err;
   EXPECT_NE(result.out.find("game-sim: process "), std::string::npos) << result.out;
 }

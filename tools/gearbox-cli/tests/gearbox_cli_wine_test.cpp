@@ -49,7 +49,7 @@ void RunCases(bool installed, const std::vector<CliCase>& cases) {
     RegistryStore store;
     c.arrange(store);
     const wine_testing::ChildResult result = Cli(c.arguments);
-    ASSERT_TRUE(result.started);
+    ASSERT_TRUE(result.started) << "the child did not start: error " << result.startError;
     EXPECT_EQ(result.exitCode, c.exitCode);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
@@ -205,7 +205,7 @@ TEST(GearboxCli, TuneChecksTheTargetNameAndNeedsAConsole) {
     InstalledStandin standin;
     const wine_testing::ChildResult result = wine_testing::RunChild(
         "\"" + wine_testing::ProgramFolder() + "gearbox-cli.exe\" " + c.arguments, folder);
-    ASSERT_TRUE(result.started);
+    ASSERT_TRUE(result.started) << "the child did not start: error " << result.startError;
     EXPECT_EQ(result.exitCode, kMinusOne);
     EXPECT_EQ(result.out, c.out);
   }
@@ -215,7 +215,7 @@ TEST(GearboxCli, TuneChecksTheTargetNameAndNeedsAConsole) {
 
 TEST(GearboxCli, RefusesBadArgumentsWithUsage) {
   const wine_testing::ChildResult result = Cli("prefmax set lots");
-  ASSERT_TRUE(result.started);
+  ASSERT_TRUE(result.started) << "the child did not start: error " << result.startError;
   EXPECT_EQ(result.exitCode, 64u);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err.rfind(
