@@ -31,6 +31,11 @@ game_pid=
 failed=0
 
 reg() { "$loader" reg "$@" </dev/null >/dev/null 2>&1; }
+# set_fault NAME TYPE DATA: a fault of the frame-metrics stand-in, for the next session.
+set_fault() {
+  reg add 'HKLM\SOFTWARE\FramewatchStandin\Faults' /v "$1" /t "$2" /d "$3" /f ||
+    fail "cannot set the stand-in's fault $1 in the registry"
+}
 reset_standins() {
   reg delete 'HKLM\SOFTWARE\NexaStandin' /f
   reg delete 'HKLM\SOFTWARE\FramewatchStandin' /f
@@ -86,6 +91,10 @@ fail() {
   echo "FAILED: $1"
   echo "--- screen"
   sed -e 's/[[:space:]]*$//' "$work/screen" | grep -v '^$'
+  echo "--- game-sim"
+  cat "$work/game-sim.log" 2>/dev/null
+  echo "--- the frame-metrics stand-in's faults and calls"
+  "$loader" reg query 'HKLM\SOFTWARE\FramewatchStandin' /s </dev/null 2>/dev/null | tr -d '\r' | grep -v '^$'
   echo "---"
   failed=1
 }
@@ -161,7 +170,7 @@ screen_has "NEXA Init" && fail "not running: the framework session was opened"
 
 # 4. The stream cannot be started: the session runs, its samples carry the API's status.
 fresh_folder
-reg add 'HKLM\SOFTWARE\FramewatchStandin\Faults' /v fwStartStream /t REG_DWORD /d 8 /f
+set_fault fwStartStream REG_DWORD 8
 start_game --seconds 60
 session "stream refused" 0 -w "Hit Ctrl-C" -w "FW_STATUS::FW_STATUS_INVALID_SESSION" -w "NEXA Init ..." -k C-c -- \
   "$bin/gearbox-cli.exe" tune game-sim.exe 0
@@ -171,7 +180,7 @@ expect_teardown "stream refused"
 
 # 5. "No data" from the frame-rate query: shown, and the controller still steps.
 fresh_folder
-reg add 'HKLM\SOFTWARE\FramewatchStandin\Faults' /v fwGetFramesPerSecondData /t REG_DWORD /d 2 /f
+set_fault fwGetFramesPerSecondData REG_DWORD 2
 start_game --seconds 60
 session "no data" 0 -w "FW_STATUS::FW_STATUS_NO_DATA" \
   -u '[ "$(cat game-sim.exe_*.csv | grep -c old_state)" -ge 5 ]' -k C-c -- "$bin/gearbox-cli.exe" tune game-sim.exe 1
@@ -190,8 +199,8 @@ expect_screen "unload" "probe: taken by the probe"
 
 # 7. An exception from the frame-metrics library's fwInitialize.
 fresh_folder
-reg add 'HKLM\SOFTWARE\FramewatchStandin\Faults' /v fwInitializeThrows /t REG_SZ /d runtime_error /f
-reg add 'HKLM\SOFTWARE\FramewatchStandin\Faults' /v ThrowMessage /t REG_SZ /d "no provider" /f
+set_fault fwInitializeThrows REG_SZ runtime_error
+set_fault ThrowMessage REG_SZ "no provider"
 session "fwInitialize raises" 255 -- "$bin/gearbox-cli.exe" tune nothere.exe 0
 expect_screen "fwInitialize raises" "fwInitialize caused std::runtime exception 'no provider'"
 expect_screen "fwInitialize raises" "nothere.exe: not found"
