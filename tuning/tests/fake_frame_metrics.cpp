@@ -73,7 +73,6 @@ FW_STATUS FakeFrameMetrics::GetGpuData(uint32_t, GpuRecord* record, double) {
     record->gpu_utilization = sample.utilization;
     record->gpu_valid = sample.gpuValid ? 1 : 0;
   }
-  if (afterGpuQuery) afterGpuQuery(fpsQueries);
   return sample.gpuStatus;
 }
 

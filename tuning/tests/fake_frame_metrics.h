@@ -28,8 +28,6 @@ class FakeFrameMetrics final : public FrameMetrics {
   uint32_t cpuNameSize = 0;  // when not 0, the size the library asks for instead
   // Samples in order; once they run out the last one repeats.
   std::deque<FakeSample> samples{FakeSample{}};
-  // Run after each GPU query (to press Ctrl-C in the middle of a sample, say).
-  std::function<void(int sample)> afterGpuQuery;
 
   // Called with each call as it is logged, before it does anything: a test raises from
   // the library here, or learns how far the session got.

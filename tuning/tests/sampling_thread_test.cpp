@@ -67,8 +67,8 @@ TEST(SamplingThread, EndsWhenTheProcessIsGoneAfterShowingIt) {
 
 TEST(SamplingThread, CtrlCEndsAfterTheCurrentSamplesQueries) {
   SamplingRig rig;
-  rig.metrics.afterGpuQuery = [&](int sample) {
-    if (sample == 3) rig.exitRequested = true;
+  rig.metrics.onCall = [&](const std::string& call) {
+    if (call == "fwGetGPUData" && rig.metrics.fpsQueries == 3) rig.exitRequested = true;
   };
   rig.Run();
   EXPECT_EQ(rig.metrics.fpsQueries, 3);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <fstream>
 #include <new>
 #include <stdexcept>
@@ -136,6 +137,11 @@ struct SessionRig {
 };
 
 const std::string kExecute = "Execute ";
+
+// The last `count` calls of a log (all of them when it holds fewer).
+std::vector<std::string> LastCalls(const std::vector<std::string>& calls, size_t count) {
+  return {calls.end() - static_cast<std::ptrdiff_t>(std::min(count, calls.size())), calls.end()};
+}
 
 const std::string kConfigLine = "Parse default json <pnp_conf.json> as config file...\n";
 const std::string kHeader =
@@ -397,10 +403,7 @@ TEST(TuningSession, EveryWayOutTearsDownInOrder) {
     c.arrange(rig);
     EXPECT_EQ(rig.Run(), c.result);
     const std::vector<std::string>& calls = rig.platform.library.calls;
-    ASSERT_GE(calls.size(), c.lastCalls.size());
-    EXPECT_EQ(
-        std::vector<std::string>(calls.end() - static_cast<long>(c.lastCalls.size()), calls.end()),
-        c.lastCalls);
+    EXPECT_EQ(LastCalls(calls, c.lastCalls.size()), c.lastCalls);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "fwShutdown"), 1);
     EXPECT_EQ(rig.platform.library.prefMax, c.prefMax);
     EXPECT_EQ(Nexa().NexaSession.load(), -1) << "the framework session is closed";
@@ -423,9 +426,7 @@ TEST(TuningSession, ConsoleEventsThatEndTheProcessWaitForTheTeardown) {
     EXPECT_EQ(rig.prefMaxWhenHandled, 10000u);
     const std::vector<std::string> tail = {"DisconnectSession", "DestroySession", "Uninitialize",
                                            "fwStopStream 4242", "fwShutdown"};
-    ASSERT_GE(rig.callsWhenHandled.size(), tail.size());
-    EXPECT_EQ(std::vector<std::string>(rig.callsWhenHandled.end() - 5, rig.callsWhenHandled.end()),
-              tail);
+    EXPECT_EQ(LastCalls(rig.callsWhenHandled, tail.size()), tail);
   }
 }
 
