@@ -23,7 +23,10 @@ set(LUMORA_WINE_ENVIRONMENT
     WINEDEBUG=${wine_env_WINEDEBUG}
     WINEDLLOVERRIDES=${wine_env_WINEDLLOVERRIDES}
     WINE_LOADER=${LUMORA_WINE_LOADER})
-set(CMAKE_CROSSCOMPILING_EMULATOR env ${LUMORA_WINE_ENVIRONMENT} ${LUMORA_WINE_LOADER})
+# Through scripts/wine_run.sh, which starts once more a program that Wine ended before it
+# printed anything.
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    env ${LUMORA_WINE_ENVIRONMENT} ${PROJECT_SOURCE_DIR}/scripts/wine_run.sh ${LUMORA_WINE_LOADER})
 
 # lumora_wine_path(OUT LINUX_PATH): the Windows path under which Wine's drive Z: shows a
 # Linux path, each backslash doubled for a C string literal.
