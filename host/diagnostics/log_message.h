@@ -1,0 +1,40 @@
+// The diagnostic messages of the service: printf-style texts that go to standard output
+// while the program runs from a console, to the event log once it runs as the service.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// MinGW's C runtime names the printf that it uses; elsewhere it is the standard one.
+#ifdef __MINGW_PRINTF_FORMAT
+#define LUMORA_PRINTF_FORMAT __MINGW_PRINTF_FORMAT
+#else
+#define LUMORA_PRINTF_FORMAT printf
+#endif
+
+// Where messages go: 0 standard output, 1 the event log under "Lumora Service", any other
+// value nowhere. 0 at process start; the entry point sets 1 before it hands the process
+// to the service control dispatcher.
+extern std::atomic<int32_t> DiagnosticMode;
+
+// A message is cut to its first 511 characters; each call formats into storage of its
+// own, so concurrent calls never mix their texts. Wide strings are passed to wide
+// formats as %ls.
+void LogMessageA(const char* format, ...) __attribute__((format(LUMORA_PRINTF_FORMAT, 1, 2)));
+void LogMessageW(const wchar_t* format, ...);
+
+namespace diagnostics {
+
+// The storage of one message, terminator included.
+inline constexpr size_t kMessageChars = 512;
+inline constexpr char kEventSourceA[] = "Lumora Service";
+inline constexpr wchar_t kEventSourceW[] = L"Lumora Service";
+
+// Writes an already formatted text to wherever DiagnosticMode points, as the two
+// helpers do after formatting.
+void WriteMessageA(const char* text);
+void WriteMessageW(const wchar_t* text);
+
+}  // namespace diagnostics

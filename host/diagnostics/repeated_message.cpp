@@ -1,0 +1,52 @@
+// The repeat rule of the frame path's messages.
+#include "diagnostics/repeated_message.h"
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+
+namespace diagnostics {
+
+uint64_t SteadyMilliseconds() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
+RepeatedMessage::Decision RepeatedMessage::Admit(const char* text, uint64_t nowMs) {
+  std::lock_guard lock(mutex_);
+  if (written_ && lastText_ == text && nowMs - lastWrittenMs_ < kRepeatIntervalMs) {
+    if (leftOut_ != UINT32_MAX) ++leftOut_;
+    return {false, leftOut_};
+  }
+  const Decision decision{true, lastText_ == text ? leftOut_ : 0};
+  written_ = true;
+  lastText_ = text;
+  lastWrittenMs_ = nowMs;
+  leftOut_ = 0;
+  return decision;
+}
+
+void RepeatedMessage::LogA(const char* format, ...) {
+  char text[kMessageChars];
+  text[0] = '\0';
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  text[kMessageChars - 1] = '\0';
+
+  const Decision decision = Admit(text, clock_());
+  if (!decision.write) return;
+  if (decision.leftOut == 0) {
+    WriteMessageA(text);
+    return;
+  }
+  char counted[kMessageChars + 64];
+  std::snprintf(counted, sizeof counted, "%s(left out %u times since it was last written)\n", text,
+                static_cast<unsigned>(decision.leftOut));
+  counted[kMessageChars - 1] = '\0';
+  WriteMessageA(counted);
+}
+
+}  // namespace diagnostics

@@ -1,0 +1,73 @@
+// For tests: an event-log writer that keeps every entry it is given, or refuses them all
+// as a source that cannot be opened does, put in place for the life of the object.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "diagnostics/event_log.h"
+
+namespace diagnostics::testing {
+
+struct RecordedEntry {
+  bool wide;
+  std::wstring source;  // narrow entries widened byte by byte
+  uint16_t type;
+  uint16_t category;
+  uint32_t identifier;
+  std::wstring first;
+  std::wstring second;
+};
+
+class RecordingEventLog final : public EventLogWriter {
+ public:
+  explicit RecordingEventLog(bool opens = true) : opens_(opens) { UseEventLog(this); }
+  ~RecordingEventLog() { UseEventLog(nullptr); }
+  RecordingEventLog(const RecordingEventLog&) = delete;
+  RecordingEventLog& operator=(const RecordingEventLog&) = delete;
+
+  bool WriteNarrow(const char* source, const EventEntry<char>& entry) override {
+    return Record(false, Widen(source), entry.type, entry.category, entry.identifier,
+                  Widen(entry.first), Widen(entry.second));
+  }
+  bool WriteWide(const wchar_t* source, const EventEntry<wchar_t>& entry) override {
+    return Record(true, source, entry.type, entry.category, entry.identifier, entry.first,
+                  entry.second);
+  }
+
+  std::vector<RecordedEntry> Entries() {
+    std::lock_guard lock(mutex_);
+    return entries_;
+  }
+  int Attempts() {
+    std::lock_guard lock(mutex_);
+    return attempts_;
+  }
+
+ private:
+  static std::wstring Widen(const char* text) {
+    std::wstring wide;
+    for (const char* c = text; *c != '\0'; ++c)
+      wide += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    return wide;
+  }
+
+  bool Record(bool wide, std::wstring source, uint16_t type, uint16_t category, uint32_t identifier,
+              std::wstring first, std::wstring second) {
+    std::lock_guard lock(mutex_);
+    ++attempts_;
+    if (!opens_) return false;
+    entries_.push_back(
+        {wide, std::move(source), type, category, identifier, std::move(first), std::move(second)});
+    return true;
+  }
+
+  const bool opens_;
+  std::mutex mutex_;
+  std::vector<RecordedEntry> entries_;
+  int attempts_ = 0;
+};
+
+}  // namespace diagnostics::testing

@@ -1,0 +1,57 @@
+// The repeat rule of the frame path's messages, on an injected clock.
+#include "diagnostics/repeated_message.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "diagnostics/tests/recording_event_log.h"
+
+namespace {
+
+using diagnostics::RepeatedMessage;
+
+TEST(RepeatedMessage, AdmitsTheFirstThenOnceASecondWithTheCountLeftOut) {
+  struct Step {
+    const char* text;
+    uint64_t nowMs;
+    bool write;
+    uint32_t leftOut;
+  };
+  const Step steps[] = {
+      {"a", 5000, true, 0},   // first occurrence: as designed
+      {"a", 5033, false, 1},  // repeats inside the second are counted
+      {"a", 5066, false, 2}, {"a", 5999, false, 3},
+      {"a", 6000, true, 3},  // a second after the last one written: written with the count
+      {"a", 6500, false, 1}, {"b", 6501, true, 0},  // another text from the same place is news
+      {"b", 6502, false, 1}, {"a", 6503, true, 0},
+      {"a", 9000, true, 0},  // nothing left out since: no count
+  };
+  RepeatedMessage place;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.text) + " at " + std::to_string(step.nowMs));
+    const auto decision = place.Admit(step.text, step.nowMs);
+    EXPECT_EQ(decision.write, step.write);
+    EXPECT_EQ(decision.leftOut, step.leftOut);
+  }
+}
+
+uint64_t fakeNowMs = 0;
+uint64_t FakeClock() { return fakeNowMs; }
+
+TEST(RepeatedMessage, WritesTheTextAsDesignedAndAppendsTheCount) {
+  DiagnosticMode.store(1);
+  diagnostics::testing::RecordingEventLog log;
+  RepeatedMessage place(FakeClock);
+  for (fakeNowMs = 0; fakeNowMs <= 1000; fakeNowMs += 100) {
+    place.LogA("Empty frame. ww=%d, hh=%d\n", 640, 480);
+  }
+  DiagnosticMode.store(0);
+  const auto entries = log.Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].second, L"Empty frame. ww=640, hh=480\n");
+  EXPECT_EQ(entries[1].second,
+            L"Empty frame. ww=640, hh=480\n(left out 9 times since it was last written)\n");
+}
+
+}  // namespace
