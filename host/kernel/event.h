@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/security_descriptor.h"
+
 #ifdef _WIN32
 #include "kernel/win32/unique_handle.h"
 #else
@@ -30,8 +32,11 @@ class Event {
   Event() = default;
 
   // Creates the named event, or opens it when it exists already (AlreadyExisted() then
-  // says so and the existing event keeps its reset mode and state).
-  static Event Create(const std::string& name, EventReset reset, bool initiallySet = false);
+  // says so and the existing event keeps its reset mode, state and security). A new
+  // event gets `security` when given (it fails with the descriptor's error when the
+  // descriptor is not usable), else the default; the handle is never inherited.
+  static Event Create(const std::string& name, EventReset reset, bool initiallySet = false,
+                      const SecurityDescriptor* security = nullptr);
   // Opens an existing named event; fails with kErrorFileNotFound when there is none.
   static Event Open(const std::string& name);
 
@@ -39,6 +44,10 @@ class Event {
   // The system error of a failed Create or Open; 0 for a usable event.
   uint32_t Error() const { return error_; }
   bool AlreadyExisted() const { return alreadyExisted_; }
+#ifdef _WIN32
+  // The Win32 handle, still owned by this object.
+  void* NativeHandle() const { return handle_.get(); }
+#endif
 
   bool Set() const;
   bool Reset() const;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel/security_descriptor.h"
+
 #ifdef _WIN32
 #include "kernel/win32/unique_handle.h"
 #else
@@ -24,15 +26,30 @@ class SharedRegion {
  public:
   SharedRegion() = default;
 
-  // Creates the named region of `bytes` bytes, zero-filled, or opens it when it exists
-  // already (AlreadyExisted() then says so). The view covers `bytes` bytes.
-  static SharedRegion Create(const std::string& name, size_t bytes);
-  // Opens an existing named region and maps its first `bytes` bytes.
+  // Creates the named region of `bytes` bytes, zero-filled, and maps all of it. When a
+  // region of that name exists already, nothing is mapped: AlreadyExisted() says so,
+  // Error() is kErrorAlreadyExists, and the object holds the existing region open until
+  // it goes. A new region gets `security` when given (it fails with the descriptor's
+  // error when the descriptor is not usable); the handle is never inherited.
+  static SharedRegion Create(const std::string& name, size_t bytes,
+                             const SecurityDescriptor* security = nullptr);
+  // Opens an existing named region and maps its first `bytes` bytes (at least one).
   static SharedRegion Open(const std::string& name, size_t bytes);
 
+  SharedRegion(SharedRegion&& other) noexcept;
+  SharedRegion& operator=(SharedRegion&& other) noexcept;
+  SharedRegion(const SharedRegion&) = delete;
+  SharedRegion& operator=(const SharedRegion&) = delete;
+  ~SharedRegion() = default;
+
+  // True while a view is mapped.
   explicit operator bool() const { return data_ != nullptr; }
   uint32_t Error() const { return error_; }
   bool AlreadyExisted() const { return alreadyExisted_; }
+#ifdef _WIN32
+  // The Win32 handle, still owned by this object.
+  void* NativeHandle() const { return mapping_.get(); }
+#endif
 
   void* data() const { return data_; }
   size_t size() const { return size_; }

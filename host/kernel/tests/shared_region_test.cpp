@@ -5,26 +5,81 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "kernel/system_error.h"
 
 namespace kernel {
 namespace {
 
-TEST(SharedRegion, CreateGivesZeroedBlockAndSecondCreateSharesIt) {
+TEST(SharedRegion, CreateGivesAZeroedBlockAndASecondCreateMapsNothing) {
   const std::string name = "Local\\LumoraTest.region.shared";
   SharedRegion first = SharedRegion::Create(name, 4096);
   ASSERT_TRUE(first);
   EXPECT_FALSE(first.AlreadyExisted());
+  EXPECT_EQ(first.Error(), kErrorSuccess);
   EXPECT_EQ(first.size(), 4096u);
   const auto* bytes = static_cast<const unsigned char*>(first.data());
   EXPECT_TRUE(std::all_of(bytes, bytes + 4096, [](unsigned char b) { return b == 0; }));
 
   std::memcpy(first.data(), "frame", 6);
   SharedRegion second = SharedRegion::Create(name, 4096);
-  ASSERT_TRUE(second);
+  EXPECT_FALSE(second);
   EXPECT_TRUE(second.AlreadyExisted());
-  EXPECT_STREQ(static_cast<const char*>(second.data()), "frame");
+  EXPECT_EQ(second.Error(), kErrorAlreadyExists);
+  EXPECT_EQ(second.data(), nullptr);
+  EXPECT_EQ(second.size(), 0u);
+  SharedRegion opened = SharedRegion::Open(name, 4096);
+  ASSERT_TRUE(opened);
+  EXPECT_STREQ(static_cast<const char*>(opened.data()), "frame");
+}
+
+TEST(SharedRegion, TheNameIsFreeOnceEveryHolderHasLetGo) {
+  const std::string name = "Local\\LumoraTest.region.released";
+  {
+    SharedRegion first = SharedRegion::Create(name, 64);
+    ASSERT_TRUE(first);
+    // An existing region held only by a refused second creation keeps the name bound.
+    SharedRegion refused = SharedRegion::Create(name, 64);
+    ASSERT_TRUE(refused.AlreadyExisted());
+    first = SharedRegion();
+    EXPECT_TRUE(SharedRegion::Create(name, 64).AlreadyExisted());
+  }
+  SharedRegion again = SharedRegion::Create(name, 64);
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(again.AlreadyExisted());
+}
+
+TEST(SharedRegion, AMovedFromRegionOwnsAndShowsNothing) {
+  SharedRegion first = SharedRegion::Create("Local\\LumoraTest.region.moved", 64);
+  ASSERT_TRUE(first);
+  void* const view = first.data();
+  SharedRegion second(std::move(first));
+  EXPECT_FALSE(first);
+  EXPECT_EQ(first.data(), nullptr);
+  EXPECT_EQ(first.size(), 0u);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second.data(), view);
+
+  SharedRegion third;
+  third = std::move(second);
+  EXPECT_FALSE(second);
+  EXPECT_EQ(second.data(), nullptr);
+  EXPECT_EQ(third.data(), view);
+  EXPECT_EQ(third.size(), 64u);
+}
+
+TEST(SharedRegion, ZeroBytesAreRefusedByCreateAndOpen) {
+  const std::string name = "Local\\LumoraTest.region.zero";
+  SharedRegion none = SharedRegion::Create(name, 0);
+  EXPECT_FALSE(none);
+  EXPECT_EQ(none.Error(), kErrorInvalidParameter);
+  SharedRegion owner = SharedRegion::Create(name, 64);
+  ASSERT_TRUE(owner);
+  SharedRegion empty = SharedRegion::Open(name, 0);
+  EXPECT_FALSE(empty);
+  EXPECT_EQ(empty.Error(), kErrorInvalidParameter);
+  EXPECT_EQ(empty.size(), 0u);
 }
 
 TEST(SharedRegion, OpenFailsWithoutARegion) {

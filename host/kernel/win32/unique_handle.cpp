@@ -9,4 +9,6 @@ void KernelHandleTraits::Close(pointer handle) { ::CloseHandle(handle); }
 
 void MappedViewTraits::Close(pointer view) { ::UnmapViewOfFile(view); }
 
+void LocalMemoryTraits::Close(pointer memory) { ::LocalFree(memory); }
+
 }  // namespace kernel::win32

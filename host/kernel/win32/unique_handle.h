@@ -49,7 +49,15 @@ struct MappedViewTraits {
   static void Close(pointer view);
 };
 
+// Memory the system allocated for the caller with LocalAlloc: NULL when absent.
+struct LocalMemoryTraits {
+  using pointer = void*;
+  static pointer Invalid() { return nullptr; }
+  static void Close(pointer memory);
+};
+
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueMappedView = UniqueHandle<MappedViewTraits>;
+using UniqueLocalMemory = UniqueHandle<LocalMemoryTraits>;
 
 }  // namespace kernel::win32
