@@ -24,6 +24,7 @@ SharedRegion& SharedRegion::operator=(SharedRegion&& other) noexcept {
 #endif
     error_ = std::exchange(other.error_, 0);
     alreadyExisted_ = std::exchange(other.alreadyExisted_, false);
+    viewFailed_ = std::exchange(other.viewFailed_, false);
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
   }

@@ -46,6 +46,8 @@ class SharedRegion {
   explicit operator bool() const { return data_ != nullptr; }
   uint32_t Error() const { return error_; }
   bool AlreadyExisted() const { return alreadyExisted_; }
+  // True when the region was there but no view of it could be mapped (Error() says why).
+  bool ViewFailed() const { return viewFailed_; }
 #ifdef _WIN32
   // The Win32 handle, still owned by this object.
   void* NativeHandle() const { return mapping_.get(); }
@@ -57,6 +59,7 @@ class SharedRegion {
  private:
   uint32_t error_ = 0;
   bool alreadyExisted_ = false;
+  bool viewFailed_ = false;
   void* data_ = nullptr;
   size_t size_ = 0;
 #ifdef _WIN32

@@ -41,6 +41,11 @@ class RecordingEventLog final : public EventLogWriter {
     std::lock_guard lock(mutex_);
     return entries_;
   }
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+    attempts_ = 0;
+  }
   int Attempts() {
     std::lock_guard lock(mutex_);
     return attempts_;

@@ -2,9 +2,6 @@
 // are not inherited.
 #include <windows.h>
 
-#include <aclapi.h>
-#include <sddl.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,28 +9,14 @@
 #include "kernel/event.h"
 #include "kernel/security_descriptor.h"
 #include "kernel/shared_region.h"
+#include "kernel/tests/dacl.h"
 
 namespace kernel {
 namespace {
 
-constexpr char kSddl[] = "D:P(A;OICI;GA;;;SY)(A;OICI;GA;;;LS)(A;OICI;GA;;;BA)(A;OICI;GA;;;IU)";
+using testing::DaclOf;
 
-// The access list of a kernel object as SDDL text, or why it could not be read.
-std::string DaclOf(void* handle) {
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  const DWORD error = ::GetSecurityInfo(handle, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION,
-                                        nullptr, nullptr, nullptr, nullptr, &descriptor);
-  if (error != ERROR_SUCCESS) return "GetSecurityInfo failed: " + std::to_string(error);
-  char* text = nullptr;
-  std::string result = "conversion failed";
-  if (::ConvertSecurityDescriptorToStringSecurityDescriptorA(
-          descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
-    result = text;
-    ::LocalFree(text);
-  }
-  ::LocalFree(descriptor);
-  return result;
-}
+constexpr char kSddl[] = "D:P(A;OICI;GA;;;SY)(A;OICI;GA;;;LS)(A;OICI;GA;;;BA)(A;OICI;GA;;;IU)";
 
 bool Inheritable(void* handle) {
   DWORD flags = 0;

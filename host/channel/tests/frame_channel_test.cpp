@@ -1,0 +1,167 @@
+// Creation of the frame exchange channel: the record, the events, the re-create path
+// when the region exists, stale signals, the LOCAL pair and the one-instance marker.
+#include "channel/frame_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "channel/frame_state.h"
+#include "diagnostics/log_message.h"
+#include "diagnostics/tests/recording_event_log.h"
+
+namespace channel {
+namespace {
+
+using kernel::Event;
+using kernel::EventReset;
+using kernel::SharedRegion;
+using kernel::WaitResult;
+
+class FrameChannelTest : public ::testing::Test {
+ protected:
+  FrameChannelTest() { DiagnosticMode.store(1); }
+  ~FrameChannelTest() override {
+    CloseChannel(channel_);
+    DiagnosticMode.store(0);
+  }
+  std::vector<std::wstring> Messages() {
+    std::vector<std::wstring> texts;
+    for (const auto& entry : log_.Entries()) texts.push_back(entry.second);
+    return texts;
+  }
+
+  diagnostics::testing::RecordingEventLog log_;
+  FrameChannel channel_;
+  std::vector<uint32_t> waits_;
+};
+
+const wchar_t kAllOk[] = L"Exist CreateSharedMemory function. ==> All OK.\n";
+const wchar_t kRecreate[] = L">>>> CreateFileMapping returns ALREADY_EXISTS. Re-create it...\n";
+const wchar_t kStillExists[] =
+    L">>>> CreateFileMapping still returns ALREADY_EXISTS. Pleaser try to re-run Lumora later.\n";
+
+TEST_F(FrameChannelTest, ANewRecordIsZeroExceptTheInitCommandAndItsEventsAreClear) {
+  ASSERT_TRUE(CreateSharedMemory(channel_, [this](uint32_t ms) { waits_.push_back(ms); }));
+  EXPECT_TRUE(waits_.empty());
+  DMFTSharedData* record = channel_.pDMFTSharedData.load();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record, channel_.hSharedMemory.data());
+  EXPECT_EQ(channel_.hSharedMemory.size(), 4147224u);
+  EXPECT_EQ(record->dwCmd, static_cast<uint32_t>(CMD_INIT));
+  record->dwCmd = 0;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+  EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(DMFTSharedData), [](uint8_t b) { return b == 0; }));
+
+  ASSERT_TRUE(channel_.hEventStartProc && channel_.hEventCompleteProc);
+  EXPECT_EQ(channel_.hEventStartProc.Wait(0), WaitResult::TimedOut);
+  EXPECT_EQ(channel_.hEventCompleteProc.Wait(0), WaitResult::TimedOut);
+  EXPECT_EQ(Messages(), std::vector<std::wstring>{kAllOk});
+
+  // A DMFT reaches all three by name.
+  EXPECT_TRUE(SharedRegion::Open(DMFT_SHARED_MEMORY_NAME, sizeof(DMFTSharedData)));
+  Event start = Event::Open(DMFT_EVENT_START_PROCESS);
+  ASSERT_TRUE(start && Event::Open(DMFT_EVENT_COMPLETE_PROCESS));
+  start.Set();
+  EXPECT_EQ(channel_.hEventStartProc.Wait(0), WaitResult::Signaled);
+  EXPECT_EQ(channel_.hEventStartProc.Wait(0), WaitResult::TimedOut);  // automatic reset
+}
+
+TEST_F(FrameChannelTest, ARegionStillHeldAfterTheWaitLeavesTheServiceWithoutAChannel) {
+  SharedRegion holder = SharedRegion::Create(DMFT_SHARED_MEMORY_NAME, DMFT_SHARED_MEMORY_BYTES);
+  ASSERT_TRUE(holder);
+  static_cast<uint8_t*>(holder.data())[100] = 0x5A;
+
+  EXPECT_FALSE(CreateSharedMemory(channel_, [this](uint32_t ms) { waits_.push_back(ms); }));
+  EXPECT_EQ(waits_, std::vector<uint32_t>{3000});
+  EXPECT_EQ(Messages(), (std::vector<std::wstring>{kRecreate, kStillExists}));
+  EXPECT_EQ(channel_.pDMFTSharedData.load(), nullptr);
+  EXPECT_FALSE(channel_.hSharedMemory);
+  EXPECT_FALSE(channel_.hEventStartProc);
+  EXPECT_FALSE(channel_.hEventCompleteProc);
+  EXPECT_EQ(static_cast<uint8_t*>(holder.data())[100], 0x5A);  // the holder's region untouched
+}
+
+TEST_F(FrameChannelTest, ARegionReleasedDuringTheWaitIsCreatedAfresh) {
+  SharedRegion holder = SharedRegion::Create(DMFT_SHARED_MEMORY_NAME, DMFT_SHARED_MEMORY_BYTES);
+  ASSERT_TRUE(holder);
+  static_cast<uint8_t*>(holder.data())[100] = 0x5A;
+
+  ASSERT_TRUE(CreateSharedMemory(channel_, [&](uint32_t ms) {
+    waits_.push_back(ms);
+    holder = SharedRegion();
+  }));
+  EXPECT_EQ(waits_, std::vector<uint32_t>{3000});
+  EXPECT_EQ(Messages(), (std::vector<std::wstring>{kRecreate, kAllOk}));
+  DMFTSharedData* record = channel_.pDMFTSharedData.load();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->frameData[100 - 24], 0);
+  EXPECT_EQ(record->dwCmd, static_cast<uint32_t>(CMD_INIT));
+}
+
+TEST_F(FrameChannelTest, ChannelEventsKeptByADmftLoseTheirStaleSignals) {
+  Event keptStart = Event::Create(DMFT_EVENT_START_PROCESS, EventReset::Auto);
+  Event keptComplete = Event::Create(DMFT_EVENT_COMPLETE_PROCESS, EventReset::Auto);
+  keptStart.Set();
+  keptComplete.Set();
+  ASSERT_TRUE(CreateSharedMemory(channel_));
+  EXPECT_EQ(channel_.hEventStartProc.Wait(0), WaitResult::TimedOut);
+  EXPECT_EQ(channel_.hEventCompleteProc.Wait(0), WaitResult::TimedOut);
+  // Still the DMFT's events: its next request gets through.
+  keptStart.Set();
+  EXPECT_EQ(channel_.hEventStartProc.Wait(0), WaitResult::Signaled);
+}
+
+TEST_F(FrameChannelTest, TheLocalPairStartsIdleEvenWhenItExistedInAnotherState) {
+  for (bool existed : {false, true}) {
+    SCOPED_TRACE(existed);
+    Event oldStart, oldComplete;
+    if (existed) {
+      oldStart = Event::Create(kLocalEventStartName, EventReset::Auto, true);
+      oldComplete = Event::Create(kLocalEventCompleteName, EventReset::Auto, false);
+    }
+    CreateLocalEvents(channel_);
+    ASSERT_TRUE(channel_.hLocalEventStartProc && channel_.hLocalEventCompleteProc);
+    EXPECT_EQ(channel_.hLocalEventStartProc.Wait(0), WaitResult::TimedOut);
+    EXPECT_EQ(channel_.hLocalEventCompleteProc.Wait(0), WaitResult::Signaled);
+    EXPECT_EQ(channel_.hLocalEventCompleteProc.Wait(0), WaitResult::TimedOut);
+    CloseChannel(channel_);
+  }
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(FrameChannelTest, TheMarkerTellsASecondInstance) {
+  Event first = CreateOneInstanceMarker();
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(first.AlreadyExisted());
+  Event second = CreateOneInstanceMarker();
+  EXPECT_TRUE(second.AlreadyExisted());
+  second = Event();
+  first = Event();
+  EXPECT_FALSE(CreateOneInstanceMarker().AlreadyExisted());
+}
+
+TEST(FrameState, StartsAndResetsToItsDesignedValues) {
+  Frame.FrameWidth.store(640);
+  Frame.FrameHeight.store(480);
+  Frame.FrameStride.store(1280);
+  Frame.FrameMediaFormat.store(2);
+  Frame.FrameSize.store(614400);
+  Frame.isSetupInProgress.store(1);
+  Frame.isServiceStopping.store(1);
+  ResetFrameState();
+  EXPECT_EQ(Frame.FrameWidth.load(), 1920u);
+  EXPECT_EQ(Frame.FrameHeight.load(), 1080u);
+  EXPECT_EQ(Frame.FrameStride.load(), 0u);
+  EXPECT_EQ(Frame.FrameMediaFormat.load(), 1u);
+  EXPECT_EQ(Frame.FrameSize.load(), 0u);
+  EXPECT_EQ(Frame.isSetupInProgress.load(), 0);
+  EXPECT_EQ(Frame.isServiceStopping.load(), 0);
+  EXPECT_EQ(Buffers.InputFrameBuffer.size(), 4147200u);
+  EXPECT_EQ(Buffers.OutputFrameBuffer.size(), 4147200u);
+}
+
+}  // namespace
+}  // namespace channel
