@@ -1,0 +1,18 @@
+// The last system error of the calling thread.
+#include "system/last_error.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
+
+namespace engine {
+
+#ifdef _WIN32
+int32_t LastSystemError() { return static_cast<int32_t>(::GetLastError()); }
+#else
+int32_t LastSystemError() { return errno; }
+#endif
+
+}  // namespace engine
