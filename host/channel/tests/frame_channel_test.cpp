@@ -27,11 +27,7 @@ class FrameChannelTest : public ::testing::Test {
     CloseChannel(channel_);
     DiagnosticMode.store(0);
   }
-  std::vector<std::wstring> Messages() {
-    std::vector<std::wstring> texts;
-    for (const auto& entry : log_.Entries()) texts.push_back(entry.second);
-    return texts;
-  }
+  std::vector<std::wstring> Messages() { return log_.Texts(); }
 
   diagnostics::testing::RecordingEventLog log_;
   FrameChannel channel_;

@@ -70,11 +70,7 @@ class FrameSizeRuleTest : public ::testing::Test {
  protected:
   FrameSizeRuleTest() { DiagnosticMode.store(1); }
   ~FrameSizeRuleTest() override { DiagnosticMode.store(0); }
-  std::vector<std::wstring> Messages() {
-    std::vector<std::wstring> texts;
-    for (const auto& entry : log_.Entries()) texts.push_back(entry.second);
-    return texts;
-  }
+  std::vector<std::wstring> Messages() { return log_.Texts(); }
   diagnostics::testing::RecordingEventLog log_;
   FrameSizeRule rule_{FakeClock};
 };

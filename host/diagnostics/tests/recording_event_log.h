@@ -41,6 +41,13 @@ class RecordingEventLog final : public EventLogWriter {
     std::lock_guard lock(mutex_);
     return entries_;
   }
+  // The text of each entry (its second string), in order.
+  std::vector<std::wstring> Texts() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::wstring> texts;
+    for (const auto& entry : entries_) texts.push_back(entry.second);
+    return texts;
+  }
   void Clear() {
     std::lock_guard lock(mutex_);
     entries_.clear();
