@@ -18,6 +18,9 @@ struct SdkObjects {
   std::atomic<KoExpContext> hKoContext{nullptr};
   std::atomic<int32_t> isKoSDKSupportInitialized{0};
   std::atomic<int32_t> KoStatus{0};  // of the last SDK call; for diagnostics only
+  // The SDK's cache folder, handed to it with every frame; set once by the service's
+  // start before any frame, empty when the folder could not be found.
+  char CacheFolderPath[260] = {};
 };
 
 extern SdkObjects Sdk;

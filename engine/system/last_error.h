@@ -7,5 +7,7 @@
 namespace engine {
 
 int32_t LastSystemError();
+// Sets it, as a component that fails a call does (the SDK's fakes in tests).
+void SetLastSystemError(int32_t error);
 
 }  // namespace engine

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -14,9 +13,9 @@
 #include <vector>
 
 #include "bringup/sdk_objects.h"
-#include "bringup/tests/fake_sdk.h"
 #include "diagnostics/log_message.h"
 #include "diagnostics/tests/recording_event_log.h"
+#include "sdk/testing/fake_sdk.h"
 #include "system/media_clock.h"
 
 namespace engine {
@@ -207,15 +206,12 @@ TEST_F(SdkBringUp, ARefusedReleaseStopsTheTeardownAndALaterOneFinishesIt) {
   ASSERT_EQ(InitKoSDKSupportThreadFunction(sdk_), 0);
   Calls();
   Messages();
-  errno = 0;
   sdk_.statuses["DestroyContext"] = -7;
   EXPECT_EQ(TeardownKoSDKSupport(), -1);
   EXPECT_EQ(Calls(), Strings{"DestroyContext"});
   const Strings contextRefused = Messages();
   ASSERT_EQ(contextRefused.size(), 1u);
-  EXPECT_EQ(
-      contextRefused[0].rfind("DestroyContext] failed!KoExpVimaStatus = -7, GetLastError = ", 0),
-      0u);
+  EXPECT_EQ(contextRefused[0], "DestroyContext] failed!KoExpVimaStatus = -7, GetLastError = 87 \n");
   EXPECT_EQ(Sdk.hKoContext.load(), FakeSdk::kContext);
   EXPECT_EQ(Sdk.hKoDevice.load(), FakeSdk::kDevice);
 
@@ -224,9 +220,7 @@ TEST_F(SdkBringUp, ARefusedReleaseStopsTheTeardownAndALaterOneFinishesIt) {
   EXPECT_EQ(Calls(), (Strings{"DestroyContext", "DestroyDevice"}));
   const Strings deviceRefused = Messages();
   ASSERT_EQ(deviceRefused.size(), 1u);
-  EXPECT_EQ(
-      deviceRefused[0].rfind("[DestroyDevice] failed!KoExpVimaStatus = -8, GetLastError = ", 0),
-      0u);
+  EXPECT_EQ(deviceRefused[0], "[DestroyDevice] failed!KoExpVimaStatus = -8, GetLastError = 87 \n");
   EXPECT_EQ(Sdk.hKoContext.load(), nullptr);  // released, so never released twice
   EXPECT_NE(Sdk.pKoRenderer.load(), nullptr);
 

@@ -1,7 +1,9 @@
 // For tests: an SDK that lists the devices a test gives it, answers with the statuses a
-// test sets, and records every call in order; and its factory.
+// test sets, records every call in order, and "processes" a frame by writing the bitwise
+// complement of its input picture into the output picture; and its factory.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "sdk/koexpvima.h"
 #include "sdk/renderer_factory.h"
+#include "system/last_error.h"
 
 namespace engine::testing {
 
@@ -27,6 +30,11 @@ class FakeSdk final : public IKoExpVimaInterface, public RendererFactory {
   std::map<std::string, KoExpVimaStatus> statuses;  // per operation; 0 when absent
   std::vector<std::string> calls;
   KoExpDeviceInfo createdWith{};
+  std::vector<KoExpVimaStatus> syncAnswers;  // answered in order, then 0
+  bool syncNeverEnds = false;                // every sync answers 1
+  KoExpVimaImage lastInput{};
+  KoExpVimaImage lastOutput{};
+  std::string lastCacheFolder;
 
   // RendererFactory
   IKoExpVimaInterface* CreateRenderer() override {
@@ -63,14 +71,33 @@ class FakeSdk final : public IKoExpVimaInterface, public RendererFactory {
   KoExpVimaStatus SetConfig(KoExpContext, const KoExpVimaConfig*) override {
     return Unexpected("SetConfig");
   }
-  KoExpVimaStatus PrepareProcessing(KoExpContext, const char*) override {
-    return Unexpected("PrepareProcessing");
+  KoExpVimaStatus PrepareProcessing(KoExpContext context, const char* cacheFolder) override {
+    calls.push_back(context == kContext ? "PrepareProcessing" : "PrepareProcessing(foreign)");
+    lastCacheFolder = cacheFolder;
+    return Status("PrepareProcessing");
   }
-  KoExpVimaStatus ProcessingFrame(KoExpContext, const KoExpVimaImage*,
-                                  const KoExpVimaImage*) override {
-    return Unexpected("ProcessingFrame");
+  KoExpVimaStatus ProcessingFrame(KoExpContext context, const KoExpVimaImage* input,
+                                  const KoExpVimaImage* output) override {
+    calls.push_back(context == kContext ? "ProcessingFrame" : "ProcessingFrame(foreign)");
+    lastInput = *input;
+    lastOutput = *output;
+    pending = true;
+    return Status("ProcessingFrame");
   }
-  KoExpVimaStatus SyncOperation(KoExpContext) override { return Unexpected("SyncOperation"); }
+  KoExpVimaStatus SyncOperation(KoExpContext context) override {
+    calls.push_back(context == kContext ? "SyncOperation" : "SyncOperation(foreign)");
+    if (syncNeverEnds) return Failing(1);
+    KoExpVimaStatus status = 0;
+    if (!syncAnswers.empty()) {
+      status = syncAnswers.front();
+      syncAnswers.erase(syncAnswers.begin());
+    }
+    if (status == 0 && pending) {
+      Complement(lastInput, lastOutput);
+      pending = false;
+    }
+    return Failing(status);
+  }
   KoExpVimaStatus DestroyContext(KoExpContext context) override {
     calls.push_back(context == kContext ? "DestroyContext" : "DestroyContext(foreign)");
     return Status("DestroyContext");
@@ -80,13 +107,32 @@ class FakeSdk final : public IKoExpVimaInterface, public RendererFactory {
     return Status("DestroyDevice");
   }
 
+  static constexpr int32_t kFailureError = 87;
   static inline const KoExpDevice kDevice = reinterpret_cast<KoExpDevice>(0x1000);
   static inline const KoExpContext kContext = reinterpret_cast<KoExpContext>(0x2000);
 
  private:
+  // The output picture (NV12: both planes) becomes the complement of the input picture.
+  static void Complement(const KoExpVimaImage& in, const KoExpVimaImage& out) {
+    const int32_t rows = in.format == kKoImageNv12 ? in.height + in.height / 2 : in.height;
+    const int32_t rowBytes = in.format == kKoImageNv12 ? in.width : in.width * 2;
+    for (int32_t row = 0; row < rows; ++row) {
+      for (int32_t i = 0; i < rowBytes; ++i) {
+        out.data[row * out.stride + i] = static_cast<uint8_t>(~in.data[row * in.stride + i]);
+      }
+    }
+  }
+
+  bool pending = false;
+
+  // A failing answer leaves kFailureError as the thread's last system error.
+  static KoExpVimaStatus Failing(KoExpVimaStatus status) {
+    if (status != 0) SetLastSystemError(kFailureError);
+    return status;
+  }
   KoExpVimaStatus Status(const std::string& operation) const {
     const auto it = statuses.find(operation);
-    return it == statuses.end() ? 0 : it->second;
+    return Failing(it == statuses.end() ? 0 : it->second);
   }
   template <typename Handle>
   KoExpVimaStatus Answer(const std::string& operation, Handle* out, Handle value) {
