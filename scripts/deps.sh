@@ -6,7 +6,7 @@ set -u
 packages=(
   make cmake ninja-build g++ clang-14 libclang-rt-14-dev clang-format-14
   g++-mingw-w64-x86-64-posix wine64
-  googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libyuv-dev
   tmux gnuplot-nox
 )
 

@@ -1,0 +1,54 @@
+// What a destination row needs to know about its columns for one (source width, destination
+// width): the source byte of every written luma column and chroma pair, and how the row
+// kernels can move them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace scaler {
+
+// How the written bytes of one plane's row are gathered from a source row.
+enum class RowMethod {
+  kHalving,    // source byte (luma) or pair (chroma) 2i for destination i
+  kShuffle16,  // each 16-byte block from one 16-byte source load
+  kShuffle32,  // each 16-byte block from one 32-byte source load
+  kGather,     // byte by byte (luma) or pair by pair (chroma) through the offset table
+};
+
+using ShuffleMask = std::array<uint8_t, 16>;
+
+// A row cut into blocks of 16 destination bytes, block j at 16 * j, except the last,
+// which ends at the written width (it may overlap the one before). Block j takes 16 or 32
+// source bytes from bases[j] and shuffles them with lowMasks[j] (bytes 0..15; 0x80 where a
+// byte comes from the upper 16) and, for 32-byte loads, highMasks[j] (bytes 16..31).
+struct ShuffleBlocks {
+  std::vector<uint32_t> bases;
+  std::vector<ShuffleMask> lowMasks;
+  std::vector<ShuffleMask> highMasks;
+  uint32_t lastOffset = 0;
+};
+
+// One plane's written part of a row: writtenBytes bytes (destinationWidth & ~7, at least 8).
+// offsets: luma, the source column of each destination byte; chroma, the source byte offset
+// of each destination U,V pair (writtenBytes / 2 of them).
+struct PlaneColumns {
+  RowMethod method = RowMethod::kGather;
+  uint32_t writtenBytes = 0;
+  std::vector<uint16_t> offsets;
+  ShuffleBlocks blocks;  // for kShuffle16 and kShuffle32
+};
+
+struct ColumnPlan {
+  int32_t sourceWidth = 0;
+  int32_t destinationWidth = 0;
+  PlaneColumns luma;
+  PlaneColumns chroma;
+};
+
+// The plan for a pair of widths that ScalableSizes accepts, with a written width of at
+// least 8.
+ColumnPlan BuildColumnPlan(int32_t sourceWidth, int32_t destinationWidth);
+
+}  // namespace scaler

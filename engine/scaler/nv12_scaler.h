@@ -1,0 +1,35 @@
+// Nearest-neighbour scaling of NV12 frames for the frame transform, and the filling of the
+// border that the scaler leaves.
+//
+// A frame of width x height is a luma plane of height rows of width bytes, directly followed
+// by the interleaved chroma plane (U, V, U, V, ...) of height / 2 rows of width bytes. Rows
+// have no padding.
+#pragma once
+
+#include <cstdint>
+
+// Sizes the scaler accepts, in pixels, for each of the four dimensions. Below the minimum
+// there is nothing to sample from; above the maximum the 16.16 fixed-point products of a
+// coordinate and its step no longer fit in 32 bits. A call with any dimension outside this
+// range writes nothing.
+inline constexpr int32_t kMinScaledDimension = 2;
+inline constexpr int32_t kMaxScaledDimension = 65535;
+
+// Scales source (sourceWidth x sourceHeight) into destination (destinationWidth x
+// destinationHeight), nearest neighbour in 16.16 fixed point:
+//   step = (sourceSize * 65536) / destinationSize + 1,
+//   source coordinate = (destination coordinate * step) >> 16, clamped to the last pixel.
+// Only the first destinationHeight & ~7 rows and destinationWidth & ~7 columns of each plane
+// are written (chroma: the chroma rows and bytes that correspond to them); the rest of the
+// destination keeps what it held (FillScaledRemainder fills it). A chroma pair samples the
+// pair that holds the source column, clamped to the last whole pair of an odd-width row.
+// The scaler never reads or writes outside the two planes of each frame.
+void ScaleNV12Frame(const uint8_t* source, uint8_t* destination, int32_t sourceWidth,
+                    int32_t sourceHeight, int32_t destinationWidth, int32_t destinationHeight);
+
+// Completes a frame of width x height that ScaleNV12Frame wrote: the last written column is
+// repeated into the columns after it (chroma as U,V pairs; on an odd width the last byte
+// takes the pair's U), then the last written row into the rows after it, in both planes.
+// A frame whose width or height is below 8 (nothing was written) or outside the scaler's
+// limits is left unchanged.
+void FillScaledRemainder(uint8_t* frame, int32_t width, int32_t height);
