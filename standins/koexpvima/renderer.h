@@ -1,0 +1,62 @@
+// The renderer behind IKoExpVimaInterface: its devices and contexts, each context with its
+// effect settings and its frame worker. Every call counts itself and answers an injected
+// status first; handles are checked against the live ones on every call.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string_view>
+
+#include "abi/koexp_interface.h"
+#include "effect_settings.h"
+#include "fault_source.h"
+#include "frame_worker.h"
+
+namespace koexp_standin {
+
+class Renderer final : public IKoExpVimaInterface {
+ public:
+  explicit Renderer(FaultSource& faults) : faults_(faults) {}
+  ~Renderer() = default;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  int32_t EnumerateDevice(KoExpDeviceInfo* info, uint32_t index) override;
+  int32_t CreateDevice(const KoExpDeviceInfo* info, KoExpDevice* device) override;
+  int32_t ReservedSlot2() override;
+  int32_t ReservedSlot3() override;
+  int32_t CreateContext(KoExpDevice device, KoExpContext* context) override;
+  int32_t ReservedSlot5() override;
+  int32_t SetConfig(KoExpContext context, const KoExpVimaConfig* config) override;
+  int32_t PrepareProcessing(KoExpContext context, const char* cacheFolder) override;
+  int32_t ProcessingFrame(KoExpContext context, const KoExpVimaImage* input,
+                          const KoExpVimaImage* output) override;
+  int32_t SyncOperation(KoExpContext context) override;
+  int32_t DestroyContext(KoExpContext context) override;
+  int32_t DestroyDevice(KoExpDevice device) override;
+
+ private:
+  struct Context {
+    explicit Context(uintptr_t owner) : device(owner) {}
+    const uintptr_t device;
+    EffectSettings settings;
+    bool prepared = false;
+    FrameWorker worker;
+  };
+
+  // Counts the call and answers the status injected for `operation` (0: none).
+  int32_t Injected(std::string_view operation);
+  int32_t Reserved(std::string_view operation);
+  // The live context of `handle`, or null. The caller holds mutex_.
+  Context* Find(KoExpContext handle);
+
+  FaultSource& faults_;
+  std::mutex mutex_;
+  std::set<uintptr_t> devices_;
+  std::map<uintptr_t, std::unique_ptr<Context>> contexts_;
+};
+
+}  // namespace koexp_standin

@@ -1,0 +1,220 @@
+// Frames through the interface: the records ProcessingFrame refuses, the asynchronous
+// sync, and the placeholder result written inside the picture only.
+#include <cstdint>
+#include <string>
+
+#include "renderer_fixture.h"
+#include "test_frames.h"
+
+namespace koexp_standin::testing {
+namespace {
+
+struct FrameCase {
+  const char* what;
+  void (*spoil)(KoExpVimaImage& input, KoExpVimaImage& output);
+  int32_t expected;
+};
+
+const FrameCase kFrameCases[] = {
+    {"BGRA frames", [](KoExpVimaImage& i, KoExpVimaImage& o) { i.format = o.format = 1; },
+     kInvalidArgument},
+    {"format 7", [](KoExpVimaImage& i, KoExpVimaImage& o) { i.format = o.format = 7; },
+     kInvalidArgument},
+    {"NV12 in, YUY2 out",
+     [](KoExpVimaImage&, KoExpVimaImage& o) {
+       o.format = kKoExpFormatYuy2;
+       o.stride = 16;
+     },
+     kInvalidArgument},
+    {"widths differ", [](KoExpVimaImage&, KoExpVimaImage& o) { o.width = 6; }, kInvalidArgument},
+    {"heights differ", [](KoExpVimaImage&, KoExpVimaImage& o) { o.height = 2; }, kInvalidArgument},
+    {"width 0", [](KoExpVimaImage& i, KoExpVimaImage& o) { i.width = o.width = 0; },
+     kInvalidArgument},
+    {"height -4", [](KoExpVimaImage& i, KoExpVimaImage& o) { i.height = o.height = -4; },
+     kInvalidArgument},
+    {"width 8194", [](KoExpVimaImage& i, KoExpVimaImage& o) { i.width = o.width = 8194; },
+     kInvalidArgument},
+    {"odd NV12 width", [](KoExpVimaImage& i, KoExpVimaImage& o) { i.width = o.width = 7; },
+     kInvalidArgument},
+    {"odd NV12 height", [](KoExpVimaImage& i, KoExpVimaImage& o) { i.height = o.height = 3; },
+     kInvalidArgument},
+    {"NV12 stride below width", [](KoExpVimaImage&, KoExpVimaImage& o) { o.stride = 7; },
+     kInvalidArgument},
+    {"YUY2 stride below width * 2",
+     [](KoExpVimaImage& i, KoExpVimaImage& o) {
+       i.format = o.format = kKoExpFormatYuy2;
+       i.stride = 16;
+       o.stride = 15;
+     },
+     kInvalidArgument},
+    {"odd YUY2 width",
+     [](KoExpVimaImage& i, KoExpVimaImage& o) {
+       i.format = o.format = kKoExpFormatYuy2;
+       i.width = o.width = 7;
+     },
+     kInvalidArgument},
+    {"no input data", [](KoExpVimaImage& i, KoExpVimaImage&) { i.data = nullptr; },
+     kInvalidArgument},
+    {"no output data", [](KoExpVimaImage&, KoExpVimaImage& o) { o.data = nullptr; },
+     kInvalidArgument},
+    {"flags set", [](KoExpVimaImage& i, KoExpVimaImage&) { i.flags = 1; }, kInvalidArgument},
+    {"reserved set", [](KoExpVimaImage&, KoExpVimaImage& o) { o.reserved[0] = 1; },
+     kInvalidArgument},
+    {"NV12 as given", [](KoExpVimaImage&, KoExpVimaImage&) {}, kSuccess},
+    {"strides differ", [](KoExpVimaImage&, KoExpVimaImage& o) { o.stride = 8; }, kSuccess},
+    {"YUY2 of an odd height",
+     [](KoExpVimaImage& i, KoExpVimaImage& o) {
+       i.format = o.format = kKoExpFormatYuy2;
+       i.stride = o.stride = 16;
+       i.height = o.height = 3;
+     },
+     kSuccess},
+};
+
+using KoExpFrames = RendererTest;
+
+// Buffers of 16-byte rows hold every form of the table; refused frames leave them alone.
+TEST_F(KoExpFrames, EachRuleRefusesAFrameAndSubmitsNothing) {
+  const KoExpContext context = NewContext();
+  for (const FrameCase& c : kFrameCases) {
+    SCOPED_TRACE(c.what);
+    TestFrame input(kKoExpFormatNv12, 8, 4, 16);
+    TestFrame output(kKoExpFormatNv12, 8, 4, 16);
+    KoExpVimaImage in = input.record;
+    KoExpVimaImage out = output.record;
+    c.spoil(in, out);
+    ASSERT_EQ(renderer_->ProcessingFrame(context, &in, &out), c.expected);
+    if (c.expected == kSuccess) {
+      EXPECT_EQ(SyncUntilDone(*renderer_, context), kSuccess);
+    } else {
+      EXPECT_EQ(renderer_->SyncOperation(context), kNothingSubmitted);
+      EXPECT_TRUE(output.AllUntouched());
+    }
+  }
+}
+
+TEST_F(KoExpFrames, NullRecordsAreRefused) {
+  const KoExpContext context = NewContext();
+  TestFrame frame(kKoExpFormatNv12, 2, 2, 2);
+  EXPECT_EQ(renderer_->ProcessingFrame(context, nullptr, &frame.record), kInvalidArgument);
+  EXPECT_EQ(renderer_->ProcessingFrame(context, &frame.record, nullptr), kInvalidArgument);
+}
+
+TEST_F(KoExpFrames, AFrameNeedsAPreparedCacheFolder) {
+  KoExpContext context = nullptr;
+  ASSERT_EQ(renderer_->CreateContext(NewDevice(), &context), kSuccess);
+  TestFrame input(kKoExpFormatNv12, 2, 2, 2);
+  TestFrame output(kKoExpFormatNv12, 2, 2, 2);
+  EXPECT_EQ(renderer_->ProcessingFrame(context, &input.record, &output.record), kNotPrepared);
+  EXPECT_EQ(renderer_->PrepareProcessing(context, "C:\\ProgramData\\Lumora\\cache"), kSuccess);
+  EXPECT_EQ(faults_.CallText("PrepareProcessing.Folder"), "C:\\ProgramData\\Lumora\\cache");
+  EXPECT_EQ(renderer_->ProcessingFrame(context, &input.record, &output.record), kSuccess);
+  EXPECT_EQ(SyncUntilDone(*renderer_, context), kSuccess);
+}
+
+// The folder's path is read up to its terminator, which must come within 260 characters.
+TEST_F(KoExpFrames, TheCacheFolderIsANonEmptyPathOfAtMost259Characters) {
+  const std::string longest(259, 'd');
+  const std::string tooLong(260, 'e');
+  struct {
+    const char* path;
+    int32_t expected;
+  } const cases[] = {
+      {nullptr, kInvalidArgument},
+      {"", kInvalidArgument},
+      {tooLong.c_str(), kInvalidArgument},
+      {longest.c_str(), kSuccess},
+  };
+  KoExpContext context = nullptr;
+  ASSERT_EQ(renderer_->CreateContext(NewDevice(), &context), kSuccess);
+  for (const auto& c : cases) {
+    EXPECT_EQ(renderer_->PrepareProcessing(context, c.path), c.expected)
+        << (c.path == nullptr ? "null" : c.path);
+  }
+  EXPECT_EQ(faults_.CallText("PrepareProcessing.Folder"), longest);
+}
+
+// A slow frame is held at its start: the sync says it runs, another frame is refused, and
+// destroying the context stops it with its output untouched.
+TEST_F(KoExpFrames, ASyncAnswersOneWhileTheFrameRunsAndASecondFrameIsRefused) {
+  faults_.SetFrameDelayMs(600000);
+  KoExpContext context = NewContext();
+  TestFrame input(kKoExpFormatNv12, 8, 4, 8);
+  TestFrame output(kKoExpFormatNv12, 8, 4, 8);
+  input.FillPattern();
+  ASSERT_EQ(renderer_->ProcessingFrame(context, &input.record, &output.record), kSuccess);
+  EXPECT_EQ(renderer_->SyncOperation(context), kStillRunning);
+  EXPECT_EQ(renderer_->SyncOperation(context), kStillRunning);
+  EXPECT_EQ(renderer_->ProcessingFrame(context, &input.record, &output.record), kBusy);
+  EXPECT_EQ(faults_.Calls("ProcessingFrame.Submitted"), 1u);
+  EXPECT_TRUE(output.AllUntouched());
+  EXPECT_EQ(renderer_->DestroyContext(context), kSuccess);
+  EXPECT_TRUE(output.AllUntouched());
+}
+
+TEST_F(KoExpFrames, ASyncAnswersZeroOnceTheOutputIsWrittenAndThenHasNothingToFinish) {
+  const KoExpContext context = NewContext();
+  TestFrame input(kKoExpFormatYuy2, 16, 8, 40);
+  TestFrame output(kKoExpFormatYuy2, 16, 8, 40);
+  input.FillPattern();
+  EXPECT_EQ(renderer_->SyncOperation(context), kNothingSubmitted);
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    output.bytes.assign(output.bytes.size(), kUntouched);
+    ASSERT_EQ(renderer_->ProcessingFrame(context, &input.record, &output.record), kSuccess);
+    ASSERT_EQ(SyncUntilDone(*renderer_, context), kSuccess);
+    EXPECT_FALSE(output.AllUntouched());
+    EXPECT_EQ(renderer_->SyncOperation(context), kNothingSubmitted);
+  }
+  EXPECT_EQ(faults_.Calls("SyncOperation.Finished"), 3u);
+}
+
+// Frames of both formats with padded rows: inside the centred rectangle (the middle half
+// of each side) the luma is 255 - input, every other byte of the picture is the input's,
+// and no byte of a row's padding or after the picture changes.
+struct PictureCase {
+  int32_t format, width, height, stride;
+};
+
+uint8_t Expected(const TestFrame& in, size_t x, size_t y) {
+  const auto width = static_cast<size_t>(in.record.width);
+  const auto height = static_cast<size_t>(in.record.height);
+  const uint8_t source = in.bytes[y * static_cast<size_t>(in.record.stride) + x];
+  const bool yuy2 = in.record.format == kKoExpFormatYuy2;
+  const bool luma = yuy2 ? x % 2 == 0 : y < height;
+  const size_t column = yuy2 ? x / 2 : x;
+  const bool inside = column >= width / 4 && column < width - width / 4 && y >= height / 4 &&
+                      y < height - height / 4;
+  return luma && inside ? static_cast<uint8_t>(255 - source) : source;
+}
+
+TEST_F(KoExpFrames, ThePlaceholderWritesExactlyThePictureOfTheOutput) {
+  const PictureCase cases[] = {
+      {kKoExpFormatNv12, 16, 8, 24},
+      {kKoExpFormatNv12, 10, 6, 10},
+      {kKoExpFormatYuy2, 12, 5, 32},
+      {kKoExpFormatYuy2, 6, 6, 12},
+  };
+  const KoExpContext context = NewContext();
+  for (const PictureCase& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.format << " " << c.width << "x" << c.height << " / " << c.stride);
+    TestFrame input(c.format, c.width, c.height, c.stride + 4);
+    TestFrame output(c.format, c.width, c.height, c.stride);
+    input.FillPattern();
+    ASSERT_EQ(renderer_->ProcessingFrame(context, &input.record, &output.record), kSuccess);
+    ASSERT_EQ(SyncUntilDone(*renderer_, context), kSuccess);
+    size_t mismatches = 0;
+    for (size_t i = 0; i < output.bytes.size(); ++i) {
+      const size_t y = i / static_cast<size_t>(c.stride);
+      const size_t x = i % static_cast<size_t>(c.stride);
+      const bool picture = y < output.Rows() && x < output.RowBytes();
+      const uint8_t expected = picture ? Expected(input, x, y) : kUntouched;
+      if (output.bytes[i] != expected) ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace koexp_standin::testing

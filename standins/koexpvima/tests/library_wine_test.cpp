@@ -1,0 +1,103 @@
+// KoExpVima.dll as a caller meets it: imported through its import library, exporting the
+// factory's two members and nothing else, and reading faults that any process writes in
+// the registry.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "child_process.h"
+#include "renderer_fixture.h"
+
+namespace koexp_standin::testing {
+namespace {
+
+constexpr char kFaults[] = "SOFTWARE\\KoExpVimaStandin\\Faults";
+constexpr char kCalls[] = "SOFTWARE\\KoExpVimaStandin\\Calls";
+
+std::set<std::string> ExportedNames(HMODULE module) {
+  const auto* base = reinterpret_cast<const uint8_t*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& directory =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  std::set<std::string> names;
+  if (directory.VirtualAddress == 0) return names;
+  const auto* exports =
+      reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + directory.VirtualAddress);
+  const auto* nameRvas = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+  for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
+    names.insert(reinterpret_cast<const char*>(base + nameRvas[i]));
+  }
+  return names;
+}
+
+TEST(KoExpVimaLibrary, ExportsOnlyTheFactorysTwoMembers) {
+  const HMODULE module = ::GetModuleHandleA("KoExpVima.dll");
+  ASSERT_NE(module, nullptr) << "the test program imports KoExpVima.dll";
+  const std::set<std::string> expected = {
+      "_ZN24KoExpVimaRendererFactory14CreateRendererEv",
+      "_ZN24KoExpVimaRendererFactory15DestroyRendererEP19IKoExpVimaInterface"};
+  EXPECT_EQ(ExportedNames(module), expected);
+  for (const std::string& name : expected) {
+    EXPECT_NE(::GetProcAddress(module, name.c_str()), nullptr) << name;
+  }
+}
+
+using KoExpRegistryFaults = RendererTest;
+
+uint32_t ReadCall(const char* name) {
+  DWORD value = 0;
+  DWORD size = sizeof value;
+  if (::RegGetValueA(HKEY_LOCAL_MACHINE, kCalls, name, RRF_RT_REG_DWORD, nullptr, &value, &size) !=
+      ERROR_SUCCESS) {
+    return 0;
+  }
+  return value;
+}
+
+// The documented values, written with the registry functions themselves: a status as a
+// DWORD holding its two's complement, and a device list as a string.
+TEST_F(KoExpRegistryFaults, ValuesWrittenInTheRegistryAreReadOnEveryCall) {
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kFaults, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                              &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD status = static_cast<DWORD>(-13);
+  const char devices[] = "1:Brightwave RX 7700;0:Arcline Iris Xe";
+  ::RegSetValueExA(key, "CreateContext", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&status),
+                   sizeof status);
+  ::RegSetValueExA(key, "Devices", 0, REG_SZ, reinterpret_cast<const BYTE*>(devices),
+                   sizeof devices);
+  KoExpDeviceInfo info{};
+  ASSERT_EQ(renderer_->EnumerateDevice(&info, 1), kSuccess);
+  EXPECT_STREQ(info.name, "Arcline Iris Xe");
+  KoExpDevice device = nullptr;
+  ASSERT_EQ(renderer_->CreateDevice(&info, &device), kSuccess);
+  KoExpContext context = nullptr;
+  EXPECT_EQ(renderer_->CreateContext(device, &context), -13);
+  ::RegDeleteValueA(key, "CreateContext");
+  ::RegCloseKey(key);
+  EXPECT_EQ(renderer_->CreateContext(device, &context), kSuccess);
+  EXPECT_EQ(ReadCall("CreateContext"), 2u);
+  EXPECT_EQ(ReadCall("EnumerateDevice.Index"), 1u);
+}
+
+// Another process (Windows' own reg.exe) sets a fault; this process's library answers it.
+TEST_F(KoExpRegistryFaults, AFaultSetByAnotherProcessIsAnswered) {
+  const wine_testing::ChildResult added = wine_testing::RunChild(
+      "reg.exe add HKLM\\SOFTWARE\\KoExpVimaStandin\\Faults /v SyncOperation /t REG_DWORD /d 1 "
+      "/f");
+  ASSERT_TRUE(added.started);
+  ASSERT_EQ(added.exitCode, 0u) << added.out << added.err;
+  const KoExpContext context = NewContext();
+  EXPECT_EQ(renderer_->SyncOperation(context), kStillRunning);
+  const wine_testing::ChildResult removed = wine_testing::RunChild(
+      "reg.exe delete HKLM\\SOFTWARE\\KoExpVimaStandin\\Faults /v SyncOperation /f");
+  ASSERT_EQ(removed.exitCode, 0u) << removed.out << removed.err;
+  EXPECT_EQ(renderer_->SyncOperation(context), kNothingSubmitted);
+}
+
+}  // namespace
+}  // namespace koexp_standin::testing
