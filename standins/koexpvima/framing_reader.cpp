@@ -10,7 +10,7 @@ namespace koexp_standin {
 std::optional<FramingSettings> ReadFraming(const void* payload) {
   KoExpAutoFramingPayload fields;
   std::memcpy(&fields, payload, sizeof fields);
-  if (fields.enable > 1 || !std::isfinite(fields.scale) || fields.scale <= 0.0 ||
+  if (fields.enable > 1 || !std::isfinite(fields.scale) || fields.scale < 0.0 ||
       !AllZero(fields.reserved)) {
     return std::nullopt;
   }

@@ -80,8 +80,8 @@ const ConfigCase kConfigCases[] = {
     // Auto framing.
     {"framing enable 2", 2, [](TestConfigs& t, KoExpVimaConfig&) { t.framing.enable = 2; },
      kInvalidArgument},
-    {"framing scale 0", 2, [](TestConfigs& t, KoExpVimaConfig&) { t.framing.scale = 0.0; },
-     kInvalidArgument},
+    {"framing scale 0, as sent when the type is not 1", 2,
+     [](TestConfigs& t, KoExpVimaConfig&) { t.framing.scale = 0.0; }, kSuccess},
     {"framing scale negative", 2, [](TestConfigs& t, KoExpVimaConfig&) { t.framing.scale = -1.0; },
      kInvalidArgument},
     {"framing scale NaN", 2,
