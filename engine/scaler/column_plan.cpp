@@ -94,8 +94,6 @@ void ChooseMethod(const std::vector<uint32_t>& sourceBytes, uint32_t rowBytes, b
 
 ColumnPlan BuildColumnPlan(int32_t sourceWidth, int32_t destinationWidth) {
   ColumnPlan plan;
-  plan.sourceWidth = sourceWidth;
-  plan.destinationWidth = destinationWidth;
   const auto written = static_cast<size_t>(WrittenExtent(destinationWidth));
   const uint32_t step = FixedPointStep(sourceWidth, destinationWidth);
 

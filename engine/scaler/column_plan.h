@@ -51,8 +51,6 @@ struct PlaneColumns {
 };
 
 struct ColumnPlan {
-  int32_t sourceWidth = 0;
-  int32_t destinationWidth = 0;
   PlaneColumns luma;
   PlaneColumns chroma;
 };
