@@ -146,10 +146,13 @@ std::string BenchmarkName(const Sizes& s, const Contender& c) {
   return "BM_NV12Scale_" + s.Name() + "_" + c.key;
 }
 
-// Shows the median of each benchmark's repetitions on the console and keeps every
+// Shows the median of each benchmark's repetitions on the console (uncoloured) and keeps every
 // repetition's CPU time (microseconds per frame) for the summary.
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
+  // Plain text, as scripts read it.
+  MedianReporter() : ConsoleReporter(OO_None) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     std::vector<Run> medians;
     for (const Run& run : runs) {
