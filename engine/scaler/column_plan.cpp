@@ -11,6 +11,37 @@ namespace {
 
 constexpr uint8_t kZeroByte = 0x80;  // a pshufb index that writes 0
 
+// The number of leading blocks, a multiple of period and before the last block, that
+// repeat the first period blocks' masks with bases moved on by periodBytes each period.
+uint32_t PeriodicBlocks(const ShuffleBlocks& blocks, uint32_t period) {
+  const auto last = static_cast<uint32_t>(blocks.bases.size() - 1);
+  if (last < period) return 0;
+  const uint32_t periodBytes = blocks.bases[period] - blocks.bases[0];
+  uint32_t block = period;
+  for (; block < last; ++block) {
+    const uint32_t earlier = block - period;
+    const bool repeats =
+        blocks.bases[block] == blocks.bases[earlier] + periodBytes &&
+        blocks.lowMasks[block] == blocks.lowMasks[earlier] &&
+        (blocks.highMasks.empty() || blocks.highMasks[block] == blocks.highMasks[earlier]);
+    if (!repeats) break;
+  }
+  return block / period * period;
+}
+
+// Keeps the period that covers the most blocks (the shortest of equals), if it covers at
+// least two periods.
+void FindPeriod(ShuffleBlocks& blocks) {
+  for (uint32_t period = 1; period <= ShuffleBlocks::kMaxPeriod; ++period) {
+    const uint32_t covered = PeriodicBlocks(blocks, period);
+    if (covered >= 2 * period && covered > blocks.periodicBlocks) {
+      blocks.period = period;
+      blocks.periodBytes = blocks.bases[period] - blocks.bases[0];
+      blocks.periodicBlocks = covered;
+    }
+  }
+}
+
 // Cuts a row whose destination byte i comes from source byte sourceBytes[i] into 16-byte
 // blocks loading loadBytes source bytes each, or gives nothing when some block's bytes do
 // not fit in one load that stays inside the source row (rowBytes long).
@@ -39,6 +70,7 @@ std::optional<ShuffleBlocks> CutIntoBlocks(const std::vector<uint32_t>& sourceBy
     blocks.lowMasks.push_back(low);
     if (loadBytes > 16) blocks.highMasks.push_back(high);
   }
+  FindPeriod(blocks);
   return blocks;
 }
 
@@ -62,8 +94,6 @@ void ChooseMethod(const std::vector<uint32_t>& sourceBytes, uint32_t rowBytes, b
 
 ColumnPlan BuildColumnPlan(int32_t sourceWidth, int32_t destinationWidth) {
   ColumnPlan plan;
-  plan.sourceWidth = sourceWidth;
-  plan.destinationWidth = destinationWidth;
   const auto written = static_cast<size_t>(WrittenExtent(destinationWidth));
   const uint32_t step = FixedPointStep(sourceWidth, destinationWidth);
 

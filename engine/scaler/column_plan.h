@@ -23,11 +23,21 @@ using ShuffleMask = std::array<uint8_t, 16>;
 // which ends at the written width (it may overlap the one before). Block j takes 16 or 32
 // source bytes from bases[j] and shuffles them with lowMasks[j] (bytes 0..15; 0x80 where a
 // byte comes from the upper 16) and, for 32-byte loads, highMasks[j] (bytes 16..31).
+//
+// Simple ratios repeat: when period is not 0, each of the first periodicBlocks blocks (a
+// multiple of period, before the last block) has the masks of block j % period and the
+// base bases[j % period] + (j / period) * periodBytes, so a kernel can keep the masks in
+// registers.
 struct ShuffleBlocks {
+  static constexpr uint32_t kMaxPeriod = 4;
+
   std::vector<uint32_t> bases;
   std::vector<ShuffleMask> lowMasks;
   std::vector<ShuffleMask> highMasks;
   uint32_t lastOffset = 0;
+  uint32_t period = 0;
+  uint32_t periodBytes = 0;
+  uint32_t periodicBlocks = 0;
 };
 
 // One plane's written part of a row: writtenBytes bytes (destinationWidth & ~7, at least 8).
@@ -41,8 +51,6 @@ struct PlaneColumns {
 };
 
 struct ColumnPlan {
-  int32_t sourceWidth = 0;
-  int32_t destinationWidth = 0;
   PlaneColumns luma;
   PlaneColumns chroma;
 };

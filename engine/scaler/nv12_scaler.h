@@ -23,7 +23,9 @@ inline constexpr int32_t kMaxScaledDimension = 65535;
 // are written (chroma: the chroma rows and bytes that correspond to them); the rest of the
 // destination keeps what it held (FillScaledRemainder fills it). A chroma pair samples the
 // pair that holds the source column, clamped to the last whole pair of an odd-width row.
-// The scaler never reads or writes outside the two planes of each frame.
+// The scaler never reads or writes outside the two planes of each frame. It keeps the
+// column tables of the last few pairs of widths it saw (built on first use) and may be
+// called from several threads at once.
 void ScaleNV12Frame(const uint8_t* source, uint8_t* destination, int32_t sourceWidth,
                     int32_t sourceHeight, int32_t destinationWidth, int32_t destinationHeight);
 

@@ -21,58 +21,139 @@ TARGET_AVX2 __m256i LoadLanes(const uint8_t* low, const uint8_t* high) {
   return _mm256_inserti128_si256(_mm256_castsi128_si256(Load(low)), Load(high), 1);
 }
 
-TARGET_AVX2 __m128i ShuffleNarrow(const ShuffleBlocks& blocks, uint32_t block,
-                                  const uint8_t* source) {
-  return _mm_shuffle_epi8(Load(source + blocks.bases[block]), Load(&blocks.lowMasks[block]));
+TARGET_AVX2 __m128i ShuffleNarrow(const BlockView& blocks, uint32_t block, const uint8_t* source) {
+  return _mm_shuffle_epi8(Load(source + blocks.bases[block]), Load(blocks.lowMasks + block));
 }
 
-TARGET_AVX2 __m128i ShuffleWide(const ShuffleBlocks& blocks, uint32_t block,
-                                const uint8_t* source) {
+TARGET_AVX2 __m128i ShuffleWide(const BlockView& blocks, uint32_t block, const uint8_t* source) {
   const uint8_t* base = source + blocks.bases[block];
-  return _mm_or_si128(_mm_shuffle_epi8(Load(base), Load(&blocks.lowMasks[block])),
-                      _mm_shuffle_epi8(Load(base + 16), Load(&blocks.highMasks[block])));
+  return _mm_or_si128(_mm_shuffle_epi8(Load(base), Load(blocks.lowMasks + block)),
+                      _mm_shuffle_epi8(Load(base + 16), Load(blocks.highMasks + block)));
 }
 
 // Blocks block and block + 1; their masks lie next to each other.
-TARGET_AVX2 __m256i ShuffleNarrowPair(const ShuffleBlocks& blocks, uint32_t block,
+TARGET_AVX2 __m256i ShuffleNarrowPair(const BlockView& blocks, uint32_t block,
                                       const uint8_t* source) {
   const __m256i bytes = LoadLanes(source + blocks.bases[block], source + blocks.bases[block + 1]);
-  return _mm256_shuffle_epi8(bytes, Load256(&blocks.lowMasks[block]));
+  return _mm256_shuffle_epi8(bytes, Load256(blocks.lowMasks + block));
 }
 
-TARGET_AVX2 __m256i ShuffleWidePair(const ShuffleBlocks& blocks, uint32_t block,
+TARGET_AVX2 __m256i ShuffleWidePair(const BlockView& blocks, uint32_t block,
                                     const uint8_t* source) {
   const uint8_t* first = source + blocks.bases[block];
   const uint8_t* second = source + blocks.bases[block + 1];
   const __m256i low =
-      _mm256_shuffle_epi8(LoadLanes(first, second), Load256(&blocks.lowMasks[block]));
+      _mm256_shuffle_epi8(LoadLanes(first, second), Load256(blocks.lowMasks + block));
   const __m256i high =
-      _mm256_shuffle_epi8(LoadLanes(first + 16, second + 16), Load256(&blocks.highMasks[block]));
+      _mm256_shuffle_epi8(LoadLanes(first + 16, second + 16), Load256(blocks.highMasks + block));
   return _mm256_or_si256(low, high);
+}
+
+// Blocks first..last through the tables, two at a time while both are regular.
+TARGET_AVX2 void Shuffle16Blocks(const BlockView& blocks, uint32_t first, const uint8_t* sourceRow,
+                                 uint8_t* destinationRow) {
+  uint32_t block = first;
+  for (; block + 1 < blocks.last; block += 2) {
+    Store256(destinationRow + 16 * block, ShuffleNarrowPair(blocks, block, sourceRow));
+  }
+  if (block < blocks.last) {
+    Store(destinationRow + 16 * block, ShuffleNarrow(blocks, block, sourceRow));
+  }
+  Store(destinationRow + blocks.lastOffset, ShuffleNarrow(blocks, blocks.last, sourceRow));
+}
+
+TARGET_AVX2 void Shuffle32Blocks(const BlockView& blocks, uint32_t first, const uint8_t* sourceRow,
+                                 uint8_t* destinationRow) {
+  uint32_t block = first;
+  for (; block + 1 < blocks.last; block += 2) {
+    Store256(destinationRow + 16 * block, ShuffleWidePair(blocks, block, sourceRow));
+  }
+  if (block < blocks.last) {
+    Store(destinationRow + 16 * block, ShuffleWide(blocks, block, sourceRow));
+  }
+  Store(destinationRow + blocks.lastOffset, ShuffleWide(blocks, blocks.last, sourceRow));
 }
 
 TARGET_AVX2 void Shuffle16Row(const PlaneColumns& columns, const uint8_t* sourceRow,
                               uint8_t* destinationRow) {
-  const ShuffleBlocks& blocks = columns.blocks;
-  const auto last = static_cast<uint32_t>(blocks.bases.size() - 1);
-  uint32_t block = 0;
-  for (; block + 1 < last; block += 2) {
-    Store256(destinationRow + 16 * block, ShuffleNarrowPair(blocks, block, sourceRow));
-  }
-  if (block < last) Store(destinationRow + 16 * block, ShuffleNarrow(blocks, block, sourceRow));
-  Store(destinationRow + blocks.lastOffset, ShuffleNarrow(blocks, last, sourceRow));
+  Shuffle16Blocks(BlockView(columns.blocks), 0, sourceRow, destinationRow);
 }
 
 TARGET_AVX2 void Shuffle32Row(const PlaneColumns& columns, const uint8_t* sourceRow,
                               uint8_t* destinationRow) {
-  const ShuffleBlocks& blocks = columns.blocks;
-  const auto last = static_cast<uint32_t>(blocks.bases.size() - 1);
-  uint32_t block = 0;
-  for (; block + 1 < last; block += 2) {
-    Store256(destinationRow + 16 * block, ShuffleWidePair(blocks, block, sourceRow));
+  Shuffle32Blocks(BlockView(columns.blocks), 0, sourceRow, destinationRow);
+}
+
+// The periodic blocks a whole number of periods and of block pairs at a time (a step),
+// with the step's masks and base offsets held in registers, then the rest through the
+// tables.
+template <uint32_t kPeriod>
+struct PeriodicStep {
+  static constexpr uint32_t kBlocks = kPeriod % 2 == 0 ? kPeriod : 2 * kPeriod;
+  static constexpr uint32_t kPairs = kBlocks / 2;
+
+  // Block i of a step has the masks of block i % kPeriod and this base offset.
+  static uint32_t Offset(const BlockView& blocks, uint32_t i) {
+    return blocks.bases[i % kPeriod] + i / kPeriod * blocks.periodBytes - blocks.bases[0];
   }
-  if (block < last) Store(destinationRow + 16 * block, ShuffleWide(blocks, block, sourceRow));
-  Store(destinationRow + blocks.lastOffset, ShuffleWide(blocks, last, sourceRow));
+};
+
+TARGET_AVX2 __m256i MaskPair(const ShuffleMask* masks, uint32_t first, uint32_t second) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(Load(masks + first)), Load(masks + second),
+                                 1);
+}
+
+template <uint32_t kPeriod>
+TARGET_AVX2 void PeriodicShuffle16Row(const PlaneColumns& columns, const uint8_t* sourceRow,
+                                      uint8_t* destinationRow) {
+  using Step = PeriodicStep<kPeriod>;
+  const BlockView blocks(columns.blocks);
+  __m256i masks[Step::kPairs];
+  uint32_t offsets[Step::kBlocks];
+  for (uint32_t i = 0; i < Step::kBlocks; ++i) offsets[i] = Step::Offset(blocks, i);
+  for (uint32_t pair = 0; pair < Step::kPairs; ++pair) {
+    masks[pair] = MaskPair(blocks.lowMasks, 2 * pair % kPeriod, (2 * pair + 1) % kPeriod);
+  }
+  const uint32_t stepBytes = blocks.periodBytes * (Step::kBlocks / kPeriod);
+  const uint8_t* source = sourceRow + blocks.bases[0];
+  uint32_t block = 0;
+  for (; block + Step::kBlocks <= blocks.periodicBlocks; block += Step::kBlocks) {
+    for (uint32_t pair = 0; pair < Step::kPairs; ++pair) {
+      const __m256i bytes = LoadLanes(source + offsets[2 * pair], source + offsets[2 * pair + 1]);
+      Store256(destinationRow + 16 * (block + 2 * pair), _mm256_shuffle_epi8(bytes, masks[pair]));
+    }
+    source += stepBytes;
+  }
+  Shuffle16Blocks(blocks, block, sourceRow, destinationRow);
+}
+
+template <uint32_t kPeriod>
+TARGET_AVX2 void PeriodicShuffle32Row(const PlaneColumns& columns, const uint8_t* sourceRow,
+                                      uint8_t* destinationRow) {
+  using Step = PeriodicStep<kPeriod>;
+  const BlockView blocks(columns.blocks);
+  __m256i lowMasks[Step::kPairs];
+  __m256i highMasks[Step::kPairs];
+  uint32_t offsets[Step::kBlocks];
+  for (uint32_t i = 0; i < Step::kBlocks; ++i) offsets[i] = Step::Offset(blocks, i);
+  for (uint32_t pair = 0; pair < Step::kPairs; ++pair) {
+    lowMasks[pair] = MaskPair(blocks.lowMasks, 2 * pair % kPeriod, (2 * pair + 1) % kPeriod);
+    highMasks[pair] = MaskPair(blocks.highMasks, 2 * pair % kPeriod, (2 * pair + 1) % kPeriod);
+  }
+  const uint32_t stepBytes = blocks.periodBytes * (Step::kBlocks / kPeriod);
+  const uint8_t* source = sourceRow + blocks.bases[0];
+  uint32_t block = 0;
+  for (; block + Step::kBlocks <= blocks.periodicBlocks; block += Step::kBlocks) {
+    for (uint32_t pair = 0; pair < Step::kPairs; ++pair) {
+      const uint8_t* first = source + offsets[2 * pair];
+      const uint8_t* second = source + offsets[2 * pair + 1];
+      const __m256i low = _mm256_shuffle_epi8(LoadLanes(first, second), lowMasks[pair]);
+      const __m256i high = _mm256_shuffle_epi8(LoadLanes(first + 16, second + 16), highMasks[pair]);
+      Store256(destinationRow + 16 * (block + 2 * pair), _mm256_or_si256(low, high));
+    }
+    source += stepBytes;
+  }
+  Shuffle32Blocks(blocks, block, sourceRow, destinationRow);
 }
 
 // 32 destination bytes from the 64 source bytes at source: the even bytes. The packs work
@@ -133,14 +214,23 @@ TARGET_AVX2 void HalveChromaRowAvx2(const PlaneColumns& columns, const uint8_t* 
   }
 }
 
+// Indexed by period - 1.
+constexpr RowKernel kPeriodicShuffle16[ShuffleBlocks::kMaxPeriod] = {
+    &PeriodicShuffle16Row<1>, &PeriodicShuffle16Row<2>, &PeriodicShuffle16Row<3>,
+    &PeriodicShuffle16Row<4>};
+constexpr RowKernel kPeriodicShuffle32[ShuffleBlocks::kMaxPeriod] = {
+    &PeriodicShuffle32Row<1>, &PeriodicShuffle32Row<2>, &PeriodicShuffle32Row<3>,
+    &PeriodicShuffle32Row<4>};
+
 RowKernel Choose(const PlaneColumns& columns, RowKernel halving, RowKernel gather) {
+  const uint32_t period = columns.blocks.period;
   switch (columns.method) {
     case RowMethod::kHalving:
       return halving;
     case RowMethod::kShuffle16:
-      return &Shuffle16Row;
+      return period == 0 ? &Shuffle16Row : kPeriodicShuffle16[period - 1];
     case RowMethod::kShuffle32:
-      return &Shuffle32Row;
+      return period == 0 ? &Shuffle32Row : kPeriodicShuffle32[period - 1];
     case RowMethod::kGather:
       break;
   }

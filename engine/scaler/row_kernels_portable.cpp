@@ -1,4 +1,5 @@
-// Plain C++ rows: byte and 16-bit pair moves through the offset tables.
+// Plain C++ rows: byte and 16-bit pair moves through the offset tables. Sizes and table
+// pointers are read into locals first, since the byte stores could alias them.
 #include <cstring>
 
 #include "row_kernels.h"
@@ -7,8 +8,8 @@ namespace scaler {
 
 void GatherLumaRow(const PlaneColumns& columns, const uint8_t* sourceRow, uint8_t* destinationRow) {
   const uint16_t* offsets = columns.offsets.data();
-  // writtenBytes is a multiple of 8.
-  for (uint32_t x = 0; x < columns.writtenBytes; x += 8) {
+  const uint32_t written = columns.writtenBytes;  // a multiple of 8
+  for (uint32_t x = 0; x < written; x += 8) {
     for (uint32_t i = 0; i < 8; ++i) destinationRow[x + i] = sourceRow[offsets[x + i]];
   }
 }
@@ -25,7 +26,8 @@ void GatherChromaRow(const PlaneColumns& columns, const uint8_t* sourceRow,
 }
 
 void HalveLumaRow(const PlaneColumns& columns, const uint8_t* sourceRow, uint8_t* destinationRow) {
-  for (uint32_t x = 0; x < columns.writtenBytes; ++x) destinationRow[x] = sourceRow[2 * x];
+  const uint32_t written = columns.writtenBytes;
+  for (uint32_t x = 0; x < written; ++x) destinationRow[x] = sourceRow[2 * x];
 }
 
 void HalveChromaRow(const PlaneColumns& columns, const uint8_t* sourceRow,
