@@ -1,12 +1,17 @@
 // For tests: an SDK that lists the devices a test gives it, answers with the statuses a
-// test sets, and records every call in order; and its factory.
+// test sets, and records every call in order, with a deep copy of every configuration it
+// is given; and its factory.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "sdk/effect_payloads.h"
 #include "sdk/koexpvima.h"
 #include "sdk/renderer_factory.h"
 
@@ -19,6 +24,27 @@ inline KoExpDeviceInfo Device(int32_t type, const std::string& name) {
   return info;
 }
 
+// One SetConfig call as the SDK received it, copied while the call ran: what the caller's
+// memory held then, whatever became of that memory afterwards.
+struct RecordedConfig {
+  KoExpVimaConfig header;        // as given; its payload address is the caller's
+  std::vector<uint8_t> payload;  // the payloadSize bytes at that address
+  // Segmentation: the background image record, when the payload points at one, and the
+  // stride x height bytes of its pixels.
+  std::optional<KoExpVimaImage> background;
+  std::vector<uint8_t> backgroundPixels;
+  // Face beauty: the parameter array, and the points that its landmarks entry points at.
+  std::vector<KoFaceBeautyEntry> faceBeautyEntries;
+  std::vector<KoLandmarkPoint> landmarks;
+
+  template <typename Payload>
+  Payload PayloadAs() const {
+    Payload value{};
+    std::memcpy(&value, payload.data(), std::min(sizeof value, payload.size()));
+    return value;
+  }
+};
+
 class FakeSdk final : public IKoExpVimaInterface, public RendererFactory {
  public:
   std::vector<KoExpDeviceInfo> devices{Device(0, "Fake iGPU")};
@@ -27,6 +53,10 @@ class FakeSdk final : public IKoExpVimaInterface, public RendererFactory {
   std::map<std::string, KoExpVimaStatus> statuses;  // per operation; 0 when absent
   std::vector<std::string> calls;
   KoExpDeviceInfo createdWith{};
+  std::vector<RecordedConfig> configs;  // every SetConfig, in order
+  // Runs inside SetConfig once the configuration is recorded, before the answer
+  // (statuses["SetConfig"]) is given; it may throw, as no real SDK would.
+  std::function<void(const KoExpVimaConfig&)> onSetConfig;
 
   // RendererFactory
   IKoExpVimaInterface* CreateRenderer() override {
@@ -60,8 +90,12 @@ class FakeSdk final : public IKoExpVimaInterface, public RendererFactory {
     return Answer("CreateContext", context, kContext);
   }
   KoExpVimaStatus ReservedSlot5() override { return Unexpected("ReservedSlot5"); }
-  KoExpVimaStatus SetConfig(KoExpContext, const KoExpVimaConfig*) override {
-    return Unexpected("SetConfig");
+  KoExpVimaStatus SetConfig(KoExpContext context, const KoExpVimaConfig* config) override {
+    calls.push_back(context == kContext ? "SetConfig " + std::to_string(config->type)
+                                        : "SetConfig(foreign)");
+    configs.push_back(Record(*config));
+    if (onSetConfig) onSetConfig(*config);
+    return Status("SetConfig");
   }
   KoExpVimaStatus PrepareProcessing(KoExpContext, const char*) override {
     return Unexpected("PrepareProcessing");
@@ -84,6 +118,34 @@ class FakeSdk final : public IKoExpVimaInterface, public RendererFactory {
   static inline const KoExpContext kContext = reinterpret_cast<KoExpContext>(0x2000);
 
  private:
+  static std::vector<uint8_t> Bytes(const void* data, size_t size) {
+    const auto* first = static_cast<const uint8_t*>(data);
+    return data == nullptr ? std::vector<uint8_t>{} : std::vector<uint8_t>(first, first + size);
+  }
+  static RecordedConfig Record(const KoExpVimaConfig& header) {
+    RecordedConfig record{header, Bytes(header.payload, header.payloadSize), {}, {}, {}, {}};
+    if (header.type == kKoConfigSegmentation &&
+        record.payload.size() == sizeof(KoSegmentationPayload)) {
+      const auto payload = record.PayloadAs<KoSegmentationPayload>();
+      if (payload.backgroundImage != nullptr) {
+        record.background = *payload.backgroundImage;
+        record.backgroundPixels =
+            Bytes(record.background->data, static_cast<size_t>(record.background->stride) *
+                                               static_cast<size_t>(record.background->height));
+      }
+    }
+    if (header.type == kKoConfigFaceBeauty &&
+        record.payload.size() == sizeof(KoFaceBeautyPayload)) {
+      const auto payload = record.PayloadAs<KoFaceBeautyPayload>();
+      const size_t count = payload.parametersSize / sizeof(KoFaceBeautyEntry);
+      record.faceBeautyEntries.assign(payload.parameters, payload.parameters + count);
+      for (const KoFaceBeautyEntry& entry : record.faceBeautyEntries) {
+        if (entry.id != kKoFaceBeautyLandmarksId || entry.points == nullptr) continue;
+        record.landmarks.assign(entry.points, entry.points + entry.value);
+      }
+    }
+    return record;
+  }
   KoExpVimaStatus Status(const std::string& operation) const {
     const auto it = statuses.find(operation);
     return it == statuses.end() ? 0 : it->second;
