@@ -1,14 +1,18 @@
 // For tests: an SDK that lists the devices a test gives it, answers with the statuses a
-// test sets, records every call in order, and "processes" a frame by writing the bitwise
-// complement of its input picture into the output picture; and its factory.
+// test sets, records every call in order, with a deep copy of every configuration it is
+// given, and "processes" a frame by writing the bitwise complement of its input picture
+// into the output picture; and its factory.
 #pragma once
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "sdk/effect_payloads.h"
 #include "sdk/koexpvima.h"
 #include "sdk/renderer_factory.h"
 #include "system/last_error.h"
@@ -21,6 +25,27 @@ inline KoExpDeviceInfo Device(int32_t type, const std::string& name) {
   std::memcpy(info.name, name.data(), std::min(name.size(), sizeof info.name));
   return info;
 }
+
+// One SetConfig call as the SDK received it, copied while the call ran: what the caller's
+// memory held then, whatever became of that memory afterwards.
+struct RecordedConfig {
+  KoExpVimaConfig header;        // as given; its payload address is the caller's
+  std::vector<uint8_t> payload;  // the payloadSize bytes at that address
+  // Segmentation: the background image record, when the payload points at one, and the
+  // stride x height bytes of its pixels.
+  std::optional<KoExpVimaImage> background;
+  std::vector<uint8_t> backgroundPixels;
+  // Face beauty: the parameter array, and the points that its landmarks entry points at.
+  std::vector<KoFaceBeautyEntry> faceBeautyEntries;
+  std::vector<KoLandmarkPoint> landmarks;
+
+  template <typename Payload>
+  Payload PayloadAs() const {
+    Payload value{};
+    std::memcpy(&value, payload.data(), std::min(sizeof value, payload.size()));
+    return value;
+  }
+};
 
 class FakeSdk final : public IKoExpVimaInterface, public RendererFactory {
  public:
@@ -35,6 +60,10 @@ class FakeSdk final : public IKoExpVimaInterface, public RendererFactory {
   KoExpVimaImage lastInput{};
   KoExpVimaImage lastOutput{};
   std::string lastCacheFolder;
+  std::vector<RecordedConfig> configs;  // every SetConfig, in order
+  // Runs inside SetConfig once the configuration is recorded, before the answer
+  // (statuses["SetConfig"]) is given; it may throw, as no real SDK would.
+  std::function<void(const KoExpVimaConfig&)> onSetConfig;
 
   // RendererFactory
   IKoExpVimaInterface* CreateRenderer() override {
@@ -68,8 +97,12 @@ class FakeSdk final : public IKoExpVimaInterface, public RendererFactory {
     return Answer("CreateContext", context, kContext);
   }
   KoExpVimaStatus ReservedSlot5() override { return Unexpected("ReservedSlot5"); }
-  KoExpVimaStatus SetConfig(KoExpContext, const KoExpVimaConfig*) override {
-    return Unexpected("SetConfig");
+  KoExpVimaStatus SetConfig(KoExpContext context, const KoExpVimaConfig* config) override {
+    calls.push_back(context == kContext ? "SetConfig " + std::to_string(config->type)
+                                        : "SetConfig(foreign)");
+    configs.push_back(Record(*config));
+    if (onSetConfig) onSetConfig(*config);
+    return Status("SetConfig");
   }
   KoExpVimaStatus PrepareProcessing(KoExpContext context, const char* cacheFolder) override {
     calls.push_back(context == kContext ? "PrepareProcessing" : "PrepareProcessing(foreign)");
@@ -129,6 +162,34 @@ class FakeSdk final : public IKoExpVimaInterface, public RendererFactory {
   static KoExpVimaStatus Failing(KoExpVimaStatus status) {
     if (status != 0) SetLastSystemError(kFailureError);
     return status;
+  }
+  static std::vector<uint8_t> Bytes(const void* data, size_t size) {
+    const auto* first = static_cast<const uint8_t*>(data);
+    return data == nullptr ? std::vector<uint8_t>{} : std::vector<uint8_t>(first, first + size);
+  }
+  static RecordedConfig Record(const KoExpVimaConfig& header) {
+    RecordedConfig record{header, Bytes(header.payload, header.payloadSize), {}, {}, {}, {}};
+    if (header.type == kKoConfigSegmentation &&
+        record.payload.size() == sizeof(KoSegmentationPayload)) {
+      const auto payload = record.PayloadAs<KoSegmentationPayload>();
+      if (payload.backgroundImage != nullptr) {
+        record.background = *payload.backgroundImage;
+        record.backgroundPixels =
+            Bytes(record.background->data, static_cast<size_t>(record.background->stride) *
+                                               static_cast<size_t>(record.background->height));
+      }
+    }
+    if (header.type == kKoConfigFaceBeauty &&
+        record.payload.size() == sizeof(KoFaceBeautyPayload)) {
+      const auto payload = record.PayloadAs<KoFaceBeautyPayload>();
+      const size_t count = payload.parametersSize / sizeof(KoFaceBeautyEntry);
+      record.faceBeautyEntries.assign(payload.parameters, payload.parameters + count);
+      for (const KoFaceBeautyEntry& entry : record.faceBeautyEntries) {
+        if (entry.id != kKoFaceBeautyLandmarksId || entry.points == nullptr) continue;
+        record.landmarks.assign(entry.points, entry.points + entry.value);
+      }
+    }
+    return record;
   }
   KoExpVimaStatus Status(const std::string& operation) const {
     const auto it = statuses.find(operation);
