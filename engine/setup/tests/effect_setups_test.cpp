@@ -3,7 +3,6 @@
 // a new configuration is accepted, no call without an SDK, and no exception let out.
 #include "setup/effect_setups.h"
 
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -11,22 +10,8 @@
 
 #include "setup/tests/setup_test_environment.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace engine::testing {
 namespace {
-
-// The system error that the fake SDK's refusal leaves behind, as the segmentation's
-// failure message shows it.
-void SetSystemError(int error) {
-#ifdef _WIN32
-  ::SetLastError(static_cast<DWORD>(error));
-#else
-  errno = error;
-#endif
-}
 
 struct SetupCase {
   const char* name;
@@ -34,7 +19,7 @@ struct SetupCase {
   uint32_t type;
   uint32_t payloadSize;
   Strings accepted;  // the messages when the SDK accepts
-  Strings refused;   // ... and when it refuses with -3 (system error 22)
+  Strings refused;   // ... and when it refuses with -3 (the fake leaves system error 87)
 };
 
 const SetupCase kSetups[] = {
@@ -44,7 +29,7 @@ const SetupCase kSetups[] = {
      48,
      {"\tSegementation isEnable=5, bgEffectSliderValue=2, bgModeSliderValue=1, "
       "bgBlurStrength=50\n"},
-     {"Set segmentation config failed! KoStatus=-3, GetLastError=22\n"}},
+     {"Set segmentation config failed! KoStatus=-3, GetLastError=87\n"}},
     {"Setup_KOSDK_Effect_Autoframe",
      [] { Setup_KOSDK_Effect_Autoframe(1); },
      2,
@@ -85,7 +70,6 @@ TEST_F(EffectSetups, EachSendsOneConfigurationAndSaysHowItWent) {
 
     sdk_.configs.clear();
     sdk_.statuses["SetConfig"] = -3;
-    sdk_.onSetConfig = [](const KoExpVimaConfig&) { SetSystemError(22); };
     setup.run();
     EXPECT_EQ(sdk_.configs.size(), 1u);
     EXPECT_EQ(Sdk.KoStatus.load(), -3);

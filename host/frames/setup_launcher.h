@@ -1,0 +1,34 @@
+// Starts the effect set-up thread for the frame worker, one run at a time, and lets the
+// stop wait for a run that is under way: no run starts once the stop has begun.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace frames {
+
+class SetupLauncher {
+ public:
+  using Procedure = unsigned long (*)(void*) noexcept;
+
+  explicit SetupLauncher(Procedure procedure) : procedure_(procedure) {}
+  ~SetupLauncher() { StopAndWait(); }
+  SetupLauncher(const SetupLauncher&) = delete;
+  SetupLauncher& operator=(const SetupLauncher&) = delete;
+
+  // Starts a run of the procedure on a thread of its own. False, with the system's
+  // reason in `error`, when the thread could not be started or the stop has begun (then
+  // `error` is 0).
+  bool Start(uint32_t& error);
+  // Refuses every later start and waits for the run under way, if any.
+  void StopAndWait();
+
+ private:
+  const Procedure procedure_;
+  std::mutex mutex_;
+  std::thread run_;
+  bool stopping_ = false;
+};
+
+}  // namespace frames
