@@ -1,4 +1,5 @@
 // The face beauty payload: 17 settings and the landmark entry, whose points are copied.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -65,7 +66,13 @@ std::optional<FaceBeautySettings> ReadFaceBeauty(const void* payload) {
               sizeof landmarks);
   if (!IsSoundLandmarks(landmarks)) return std::nullopt;
   std::memcpy(settings.points.data(), landmarks.points, sizeof settings.points);
-  for (uint32_t i = 0; i < kKoExpLandmarkPoints; ++i) {
+  // A buffer left all zero says that no landmarks were given (the caller had no landmark
+  // file); any other must number its points as faces of 40.
+  const bool noLandmarks = std::all_of(
+      settings.points.begin(), settings.points.end(), [](const KoExpLandmarkPoint& point) {
+        return point.face == 0 && point.index == 0 && point.x == 0.0f && point.y == 0.0f;
+      });
+  for (uint32_t i = 0; i < kKoExpLandmarkPoints && !noLandmarks; ++i) {
     if (!IsSoundPoint(settings.points[i], i)) return std::nullopt;
   }
   return settings;

@@ -11,9 +11,11 @@
 
 #include "bringup/sdk_bringup.h"
 #include "bringup/sdk_objects.h"
+#include "config/effect_parameters.h"
 #include "diagnostics/log_message.h"
 #include "diagnostics/tests/recording_event_log.h"
 #include "koexp_standin_faults.h"
+#include "setup/effect_setups.h"
 #include "transform/frame_transform.h"
 
 namespace engine {
@@ -75,6 +77,26 @@ TEST_F(SdkStandin, BringUpAFrameAndTeardownAgreeOnEveryRecord) {
   EXPECT_EQ(faults_.Calls("DestroyContext"), 1u);
   EXPECT_EQ(faults_.Calls("DestroyDevice"), 1u);
   EXPECT_EQ(faults_.Calls("DestroyRenderer"), 1u);
+}
+
+TEST_F(SdkStandin, EveryEffectsConfigurationIsTakenAsTheServiceSendsIt) {
+  ASSERT_EQ(InitKoSDKSupportThreadFunction(), 0);
+  Messages();
+  Setup_KOSDK_Effect_LightingAdjustment();
+  for (uint32_t enable : {1u, 0u}) {
+    Setup_KOSDK_Effect_Segmentation(enable);
+    Setup_KOSDK_Effect_Autoframe(enable);
+    Setup_KOSDK_Effect_FaceBeauty(enable);
+  }
+  // Framing type 2 sends a scale of 0.
+  EffectParameters.autoframeSliderValue = 2;
+  Setup_KOSDK_Effect_Autoframe(1);
+  config::ResetEffectConfiguration();
+  EXPECT_EQ(faults_.Calls("SetConfig"), 8u);
+  EXPECT_EQ(faults_.Calls("SetConfig.Refused"), 0u);
+  for (const std::string& message : Messages()) {
+    EXPECT_EQ(message.find("failed"), std::string::npos) << message;
+  }
 }
 
 TEST_F(SdkStandin, FaultsSetFromOutsideReachTheService) {

@@ -151,6 +151,8 @@ const ConfigCase kConfigCases[] = {
        t.points[7].y = std::numeric_limits<float>::infinity();
      },
      kInvalidArgument},
+    {"no landmarks given: every point zero", 3,
+     [](TestConfigs& t, KoExpVimaConfig&) { t.points.fill(KoExpLandmarkPoint{}); }, kSuccess},
     // Lighting.
     {"lighting enable 2", 6, [](TestConfigs& t, KoExpVimaConfig&) { t.lighting.enable = 2; },
      kInvalidArgument},
