@@ -1,0 +1,182 @@
+// The whole frame path under load: an in-process DMFT sends stamped frames through the
+// worker, the processing thread, the transform and the SDK stand-in, while the selection
+// changes, CMD_SETUP arrives, the SDK slows down and refuses frames, and the geometry
+// changes mid-stream. Every request must get exactly one completion, and its answer must
+// be its own input or one whole processed frame of its own geometry.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "bringup/sdk_bringup.h"
+#include "bringup/sdk_objects.h"
+#include "channel/frame_channel.h"
+#include "channel/frame_state.h"
+#include "config/effect_parameters.h"
+#include "diagnostics/log_message.h"
+#include "frames/frame_path.h"
+#include "frames/frame_worker.h"
+#include "frames/processing_thread.h"
+#include "frames/setup_launcher.h"
+#include "koexp_standin_faults.h"
+#include "setup/setup_thread.h"
+#include "transform/frame_transform.h"
+
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define LUMORA_STRESS_SMALL 1
+#endif
+#endif
+
+namespace frames {
+namespace {
+
+class QuietService final : public WorkerService {
+ public:
+  std::atomic<bool> stop{false};
+  bool StopRequested() const override { return stop.load(); }
+  void SignalWorkerExited() override {}
+  void LogServiceInformation(const wchar_t*) override {}
+};
+
+struct Stream {
+  channel::FrameGeometry geometry;
+  uint8_t firstStamp;  // the stamps of this geometry: firstStamp .. firstStamp + 29, all below 128
+};
+
+uint32_t SizeOf(const channel::FrameGeometry& g) {
+  return g.mediaFormat == 2 ? g.width * g.height * 2 : g.height * g.stride * 3 / 2;
+}
+
+// Whether `answer` is a frame of `stream`: its luma holds only a stamp of that stream and
+// the stamp's negative (the stand-in's placeholder), its chroma only 128. Sets `stamp`.
+// The test's own scans of whole frames are left out of AddressSanitizer's checks, which
+// would make them the slowest part of the run; the service's code stays checked.
+__attribute__((no_sanitize("address"))) bool WholeFrameOf(const uint8_t* answer,
+                                                          const Stream& stream, uint8_t& stamp) {
+  const channel::FrameGeometry& g = stream.geometry;
+  const uint32_t size = SizeOf(g);
+  const bool packed = g.mediaFormat == 2;
+  const uint32_t lumaEnd = packed ? size : g.height * g.stride;
+  uint8_t low = 255;
+  for (uint32_t i = 0; i < lumaEnd; i += packed ? 2 : 1) low = std::min(low, answer[i]);
+  if (low < stream.firstStamp || low >= stream.firstStamp + 30) return false;
+  const uint8_t high = static_cast<uint8_t>(255 - low);
+  for (uint32_t i = 0; i < size; ++i) {
+    const bool luma = packed ? i % 2 == 0 : i < lumaEnd;
+    const uint8_t b = answer[i];
+    if (luma ? (b != low && b != high) : b != 128) return false;
+  }
+  stamp = low;
+  return true;
+}
+
+// A request's frame: every luma byte the stamp, every chroma byte 128.
+__attribute__((no_sanitize("address"))) void FillFrame(uint8_t* frame,
+                                                       const channel::FrameGeometry& g,
+                                                       uint8_t stamp) {
+  const uint32_t size = SizeOf(g);
+  if (g.mediaFormat == 2) {
+    for (uint32_t i = 0; i < size; ++i) frame[i] = i % 2 == 0 ? stamp : 128;
+  } else {
+    std::memset(frame, stamp, g.height * g.stride);
+    std::memset(frame + g.height * g.stride, 128, size - g.height * g.stride);
+  }
+}
+
+TEST(FramePathStress, EveryRequestGetsOneWholeAnswer) {
+#ifdef LUMORA_STRESS_SMALL
+  const Stream streams[] = {
+      {{320, 240, 320, 1}, 20}, {{160, 120, 160, 1}, 50}, {{64, 48, 128, 2}, 80}};
+  constexpr int kRequests = 3000;
+#else
+  const Stream streams[] = {
+      {{1920, 1080, 1920, 1}, 20}, {{1280, 720, 1280, 1}, 50}, {{640, 480, 1280, 2}, 80}};
+  constexpr int kRequests = 10000;
+#endif
+  DiagnosticMode.store(2);
+  koexp_standin::StandinFaults faults;
+  channel::ResetFrameState();
+  config::ResetEffectConfiguration();
+  Path.results.Reset();
+  ASSERT_EQ(InitKoSDKSupportThreadFunction(), 0);
+  std::snprintf(engine::Sdk.CacheFolderPath, sizeof engine::Sdk.CacheFolderPath, "C:\\cache");
+  ASSERT_TRUE(channel::CreateSharedMemory(channel::Channel));
+  NewKoSDKEffectEnum.store(0x1);
+  KoSDKEffectEnum.store(0);
+  Setup_KOSDK_Effect_ThreadFunction(nullptr);  // as the service's start does
+  channel::CreateLocalEvents(channel::Channel);
+  ProcessingThread processing;
+  SetupLauncher setup(Setup_KOSDK_Effect_ThreadFunction);
+  QuietService service;
+  WorkerThread worker;
+  uint32_t error = 0;
+  ASSERT_TRUE(processing.Start(error));
+  ASSERT_TRUE(worker.Start(service, setup, error));
+
+  DMFTSharedData* record = channel::Channel.pDMFTSharedData.load();
+  kernel::Event start = kernel::Event::Open(DMFT_EVENT_START_PROCESS);
+  kernel::Event complete = kernel::Event::Open(DMFT_EVENT_COMPLETE_PROCESS);
+  std::mt19937 random(12345);
+  const uint32_t selections[] = {0x1, 0x101, 0x10001, 0x0, 0x21, 0x50001};
+  int missing = 0, extra = 0, wrong = 0, processed = 0, own = 0;
+  std::string firstWrong;
+  for (int n = 0; n < kRequests; ++n) {
+    const Stream& stream = streams[(n / 700) % 3];
+    if (n % 250 == 0) NewKoSDKEffectEnum.store(selections[random() % 6]);
+    if (n % 900 == 450) faults.SetFrameDelayMs(30);
+    if (n % 900 == 500) faults.SetFrameDelayMs(0);
+    if (n % 1100 == 600) faults.SetStatus("ProcessingFrame", -1);
+    if (n % 1100 == 650) faults.SetStatus("ProcessingFrame", 0);
+    const channel::FrameGeometry& g = stream.geometry;
+    record->dwWidth = g.width;
+    record->dwHeight = g.height;
+    record->dwStride = g.stride;
+    record->dwMediaFormat = g.mediaFormat;
+    const bool setupCommand = n % 600 == 300;
+    record->dwCmd = setupCommand ? CMD_SETUP : CMD_PROCESS;
+    const uint8_t stamp = static_cast<uint8_t>(stream.firstStamp + n % 30);
+    FillFrame(record->frameData, g, stamp);
+    start.Set();
+    if (complete.Wait(5000) != kernel::WaitResult::Signaled) {
+      ++missing;
+      continue;
+    }
+    if (complete.Wait(0) == kernel::WaitResult::Signaled) ++extra;
+    if (setupCommand) continue;
+    uint8_t answered = 0;
+    if (!WholeFrameOf(record->frameData, stream, answered)) {
+      if (firstWrong.empty()) firstWrong = "request " + std::to_string(n);
+      ++wrong;
+    } else if (answered == stamp && record->frameData[0] == stamp) {
+      ++own;
+    } else {
+      ++processed;
+    }
+  }
+
+  service.stop = true;
+  channel::Channel.hEventStartProc.Set();
+  worker.Join();
+  setup.StopAndWait();
+  processing.Stop();
+  EXPECT_EQ(TeardownKoSDKSupport(), 0);
+  channel::CloseChannel(channel::Channel);
+  channel::ResetFrameState();
+  config::ResetEffectConfiguration();
+  isKoSDKSetupDone.store(0);
+  engine::ResetTransformState();
+  engine::Sdk.CacheFolderPath[0] = '\0';
+  DiagnosticMode.store(0);
+
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(extra, 0);
+  EXPECT_EQ(wrong, 0) << "first: " << firstWrong;
+  EXPECT_GT(processed, kRequests / 10) << own << " answered with their own input";
+}
+
+}  // namespace
+}  // namespace frames
