@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "bringup/sdk_objects.h"
-#include "sdk/testing/fake_sdk.h"
 #include "channel/frame_channel.h"
 #include "channel/frame_state.h"
 #include "config/effect_parameters.h"
 #include "diagnostics/log_message.h"
 #include "diagnostics/tests/recording_event_log.h"
+#include "sdk/testing/fake_sdk.h"
 #include "setup/effect_setups.h"
 #include "setup/setup_thread.h"
 #include "system/media_clock.h"
