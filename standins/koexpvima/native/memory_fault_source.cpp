@@ -24,17 +24,19 @@ class MemoryFaultSource final : public FaultSource {
 
   uint32_t CallValue(std::string_view name) override { return Number(calls_, name); }
   std::string CallText(std::string_view name) override { return Text(calls_, name); }
+  // The call log is written on every call, frames included: a name is made a key once,
+  // and a text rewritten in place, so that a frame allocates nothing here.
   void SetCallValue(std::string_view name, uint32_t value) override {
     std::lock_guard lock(mutex_);
-    calls_.numbers.insert_or_assign(std::string(name), value);
+    Entry(calls_.numbers, name) = value;
   }
   void SetCallText(std::string_view name, std::string_view text) override {
     std::lock_guard lock(mutex_);
-    calls_.texts.insert_or_assign(std::string(name), std::string(text));
+    Entry(calls_.texts, name).assign(text);
   }
   void CountCall(std::string_view name) override {
     std::lock_guard lock(mutex_);
-    ++calls_.numbers[std::string(name)];
+    ++Entry(calls_.numbers, name);
   }
 
   void Reset() override {
@@ -44,6 +46,13 @@ class MemoryFaultSource final : public FaultSource {
   }
 
  private:
+  template <typename Map>
+  static typename Map::mapped_type& Entry(Map& map, std::string_view name) {
+    const auto found = map.find(name);
+    if (found != map.end()) return found->second;
+    return map.emplace(std::string(name), typename Map::mapped_type{}).first->second;
+  }
+
   struct Values {
     std::map<std::string, uint32_t, std::less<>> numbers;
     std::map<std::string, std::string, std::less<>> texts;
