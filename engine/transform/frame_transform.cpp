@@ -2,6 +2,7 @@
 #include "transform/frame_transform.h"
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -82,17 +83,25 @@ void DumpRefusedFrame(TransformMemory& memory, const uint8_t* data, size_t bytes
   CurrentFrameDumps().Write("KoSDK_In_Frame_Error.yuv", data, bytes);
 }
 
-// Polls the sync without pause, giving the SDK's own threads a turn between polls, until
-// it answers something other than "still running" or the frame has taken too long (then
-// it answers 1, and the SDK keeps the frame).
+// Polls the sync until it answers something other than "still running" or the frame has
+// taken too long (then it answers 1, and the SDK keeps the frame). For the first
+// millisecond the polls follow each other with only a yield between them, so that a quick
+// SDK is seen at once; after that a short pause between polls leaves the processor to
+// the SDK's own threads and to the frame worker, which on two cores would otherwise wait
+// behind this loop.
 KoExpVimaStatus SyncWithin(IKoExpVimaInterface& sdk, KoExpContext context,
                            const TransformSettings& settings) {
   const uint64_t start = settings.clock();
+  const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
   for (;;) {
     const KoExpVimaStatus status = sdk.SyncOperation(context);
     Sdk.KoStatus.store(status);
     if (status != kKoSyncRunning || settings.clock() - start >= settings.syncLimitMs) return status;
-    std::this_thread::yield();
+    if (std::chrono::steady_clock::now() < spinUntil) {
+      std::this_thread::yield();
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // their way back.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "channel/frame_size.h"
@@ -20,6 +21,9 @@ struct HandedFrame {
 struct FramePath {
   HandedFrame handed;
   ResultExchange results;
+  // Frames handed to the processing thread since the process started: how many frames
+  // the effects engine was given, beside how many the DMFT sent.
+  std::atomic<uint64_t> handedOver{0};
 };
 
 extern FramePath Path;

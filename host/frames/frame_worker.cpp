@@ -107,6 +107,7 @@ class Worker {
       selection = NewKoSDKEffectEnum.load();
     }
 
+    bool handedNow = false;
     if (isKoSDKSetupDone.load() == 0) {
       if (selection != 0 && channel::Frame.isSetupInProgress.load() == 0)
         CopyNewestResult(record, geometry, frameSize);
@@ -122,7 +123,8 @@ class Worker {
         std::memcpy(channel::Buffers.InputFrameBuffer.data(), record.frameData, frameSize);
         handed_ = HandedFrame{geometry, frameSize};
         Path.handed = handed_;
-        channel::Channel.hLocalEventStartProc.Set();
+        Path.handedOver.fetch_add(1, std::memory_order_relaxed);
+        handedNow = true;
       }
       if (channel::Frame.isSetupInProgress.load() == 0)
         CopyNewestResult(record, geometry, frameSize);
@@ -136,6 +138,10 @@ class Worker {
         std::memcpy(record.frameData, channel::Buffers.InputFrameBuffer.data(), frameSize);
       }
     }
+    // The processing thread starts on the frame only once the answer is in the record:
+    // its transform would otherwise compete with the answer's copies for the memory bus,
+    // and the DMFT waits for those.
+    if (handedNow) channel::Channel.hLocalEventStartProc.Set();
   }
 
   // The newest finished result, when it is one of this request's geometry; otherwise the

@@ -1,0 +1,243 @@
+// The frame path's speed, each figure beside its reference measured in the same run:
+// - the DMFT's round trip of a 1920x1080 NV12 frame with effects on, beside the copies
+//   the worker performed for it and one event round trip;
+// - the share of frames the effects engine was given, beside what the hand-over rule
+//   allows (a frame goes to the processing thread only when it arrives while that thread
+//   is idle: with transform time T and camera interval I, one every ceil(T/I) frames);
+// - with the SDK slowed to 10 frames a second, the DMFT's answers at its own rate.
+// The service runs whole: worker, processing thread, transform and the SDK stand-in.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "bringup/sdk_bringup.h"
+#include "bringup/sdk_objects.h"
+#include "channel/frame_channel.h"
+#include "channel/frame_state.h"
+#include "config/effect_parameters.h"
+#include "diagnostics/log_message.h"
+#include "frames/frame_path.h"
+#include "frames/frame_worker.h"
+#include "frames/processing_thread.h"
+#include "frames/setup_launcher.h"
+#include "koexp_standin_faults.h"
+#include "setup/setup_thread.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Microseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double Percentile(std::vector<double> values, double share) {
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1,
+                         static_cast<size_t>(share * static_cast<double>(values.size())))];
+}
+
+class QuietService final : public frames::WorkerService {
+ public:
+  std::atomic<bool> stop{false};
+  bool StopRequested() const override { return stop.load(); }
+  void SignalWorkerExited() override {}
+  void LogServiceInformation(const wchar_t*) override {}
+};
+
+// The service with effects on, brought up as its start does.
+class RunningService {
+ public:
+  RunningService() : setup_(Setup_KOSDK_Effect_ThreadFunction) {
+    DiagnosticMode.store(2);
+    InitKoSDKSupportThreadFunction();
+    std::snprintf(engine::Sdk.CacheFolderPath, sizeof engine::Sdk.CacheFolderPath, "C:\\cache");
+    channel::CreateSharedMemory(channel::Channel);
+    NewKoSDKEffectEnum.store(0x1);
+    KoSDKEffectEnum.store(0);
+    Setup_KOSDK_Effect_ThreadFunction(nullptr);
+    channel::CreateLocalEvents(channel::Channel);
+    uint32_t error = 0;
+    processing_.Start(error);
+    worker_.Start(service_, setup_, error);
+    record = channel::Channel.pDMFTSharedData.load();
+    start = kernel::Event::Open(DMFT_EVENT_START_PROCESS);
+    complete = kernel::Event::Open(DMFT_EVENT_COMPLETE_PROCESS);
+  }
+  ~RunningService() {
+    service_.stop = true;
+    channel::Channel.hEventStartProc.Set();
+    worker_.Join();
+    setup_.StopAndWait();
+    processing_.Stop();
+    TeardownKoSDKSupport();
+    channel::CloseChannel(channel::Channel);
+  }
+  // One request of the given geometry; false when no answer came within a second.
+  bool Request(uint32_t width, uint32_t height, uint8_t stamp) {
+    record->dwWidth = width;
+    record->dwHeight = height;
+    record->dwStride = width;
+    record->dwMediaFormat = 1;
+    record->dwCmd = CMD_PROCESS;
+    std::memset(record->frameData, stamp, 16);
+    start.Set();
+    return complete.Wait(1000) == kernel::WaitResult::Signaled;
+  }
+
+  DMFTSharedData* record = nullptr;
+  kernel::Event start, complete;
+
+ private:
+  QuietService service_;
+  frames::SetupLauncher setup_;
+  frames::ProcessingThread processing_;
+  frames::WorkerThread worker_;
+};
+
+// The reference of one request at the same pace: the copies the worker made for it (of
+// buffers as cold as the worker's: the frame in the record, a result buffer, the input
+// buffer) and one event round trip between two threads, as the DMFT and the worker do.
+std::vector<double> ReferenceTimes(int rounds, double copiesPerRequest) {
+  const size_t bytes = 1920 * 1080 * 3 / 2;
+  std::vector<uint8_t> record(bytes, 7), result(bytes, 9), input(bytes);
+  kernel::Event ping = kernel::Event::Create("Local\\LumoraBench.Ping", kernel::EventReset::Auto);
+  kernel::Event pong = kernel::Event::Create("Local\\LumoraBench.Pong", kernel::EventReset::Auto);
+  std::thread peer([&] {
+    for (int i = 0; i < rounds; ++i) {
+      ping.Wait(kernel::kWaitForever);
+      pong.Set();
+    }
+  });
+  std::vector<double> times;
+  auto next = Clock::now();
+  for (int i = 0; i < rounds; ++i) {
+    std::this_thread::sleep_until(next);
+    next += std::chrono::microseconds(33333);
+    const auto begin = Clock::now();
+    ping.Set();
+    pong.Wait(kernel::kWaitForever);
+    // The share of a handed-over copy is taken as often as the worker took it.
+    if (static_cast<double>(i % 100) < (copiesPerRequest - 1.0) * 100) {
+      std::memcpy(input.data(), record.data(), bytes);
+    }
+    std::memcpy(record.data(), result.data(), bytes);
+    benchmark::DoNotOptimize(input.data());
+    benchmark::DoNotOptimize(record.data());
+    benchmark::ClobberMemory();
+    times.push_back(Microseconds(Clock::now() - begin));
+  }
+  peer.join();
+  return times;
+}
+
+// At a camera's pace (30 frames a second), as the DMFT sends them.
+void RoundTrip(RunningService& service) {
+  constexpr int kRequests = 300;
+  for (int i = 0; i < 30; ++i) service.Request(1920, 1080, static_cast<uint8_t>(40 + i % 50));
+  const uint64_t handedBefore = frames::Path.handedOver.load();
+  std::vector<double> times;
+  auto next = Clock::now();
+  for (int i = 0; i < kRequests; ++i) {
+    std::this_thread::sleep_until(next);
+    next += std::chrono::microseconds(33333);
+    const auto begin = Clock::now();
+    service.Request(1920, 1080, static_cast<uint8_t>(40 + i % 50));
+    times.push_back(Microseconds(Clock::now() - begin));
+  }
+  const double handedShare = static_cast<double>(frames::Path.handedOver.load() - handedBefore) /
+                             static_cast<double>(kRequests);
+  // Every answer is one copy of the result; a frame handed over is one more.
+  const double reference = Median(ReferenceTimes(kRequests, 1.0 + handedShare));
+  const double median = Median(times);
+  std::printf(
+      "round trip, 1920x1080 NV12 at 30 fps, effects on: median %.1f us, p99 %.1f us, worst %.1f "
+      "us\n",
+      median, Percentile(times, 0.99), *std::max_element(times.begin(), times.end()));
+  std::printf(
+      "  reference at the same pace (%.2f copies of the frame, %.0f%% of the frames handed over, "
+      "and an"
+      " event round trip): median %.1f us\n",
+      1.0 + handedShare, handedShare * 100, reference);
+  std::printf("  ratio %.2f (target at most 1.20)\n", median / reference);
+}
+
+void ProcessedShare(RunningService& service, koexp_standin::StandinFaults& faults) {
+  struct Point {
+    double fps;
+    uint32_t transformMs;
+  };
+  const Point points[] = {{15, 100}, {30, 5}, {30, 50}, {30, 80}, {60, 25}, {60, 40}, {60, 90}};
+  std::printf("processed frames beside the hand-over rule's ideal (640x480 NV12):\n");
+  for (const Point& point : points) {
+    faults.SetFrameDelayMs(point.transformMs);
+    const double intervalMs = 1000.0 / point.fps;
+    const int frames = static_cast<int>(point.fps * 4);
+    for (int i = 0; i < 10; ++i) service.Request(640, 480, 60);  // settle after the change
+    std::this_thread::sleep_for(std::chrono::milliseconds(point.transformMs + 20));
+    const uint64_t before = frames::Path.handedOver.load();
+    auto next = Clock::now();
+    for (int i = 0; i < frames; ++i) {
+      std::this_thread::sleep_until(next);
+      service.Request(640, 480, static_cast<uint8_t>(40 + i % 50));
+      next += std::chrono::microseconds(static_cast<int64_t>(intervalMs * 1000));
+    }
+    const double handed = static_cast<double>(frames::Path.handedOver.load() - before);
+    const double every = std::ceil(point.transformMs / intervalMs);
+    const double ideal = frames / every;
+    std::printf(
+        "  %2.0f fps, T %3u ms (T/I %.2f): %4.0f of %3d frames given to the engine, ideal %4.0f: "
+        "%.0f%%"
+        " (target at least 95%%)\n",
+        point.fps, point.transformMs, point.transformMs / intervalMs, handed, frames, ideal,
+        100.0 * handed / ideal);
+  }
+  faults.SetFrameDelayMs(0);
+}
+
+void SlowSdk(RunningService& service, koexp_standin::StandinFaults& faults) {
+  faults.SetFrameDelayMs(100);
+  constexpr int kFrames = 90;
+  const auto interval = std::chrono::microseconds(33333);
+  int answered = 0;
+  std::vector<double> times;
+  const auto first = Clock::now();
+  auto next = first;
+  for (int i = 0; i < kFrames; ++i) {
+    std::this_thread::sleep_until(next);
+    const auto begin = Clock::now();
+    if (service.Request(640, 480, static_cast<uint8_t>(40 + i % 50))) ++answered;
+    times.push_back(Microseconds(Clock::now() - begin));
+    next += interval;
+  }
+  const double took = Microseconds(Clock::now() - first) / 1000.0;
+  std::printf(
+      "SDK slowed to 10 frames a second, DMFT at 30: %d of %d answered, worst round trip %.1f ms;"
+      " %.0f ms for %.0f ms of frames\n",
+      answered, kFrames, *std::max_element(times.begin(), times.end()) / 1000.0, took,
+      kFrames * 33.333);
+  faults.SetFrameDelayMs(0);
+}
+
+}  // namespace
+
+int main() {
+  koexp_standin::StandinFaults faults;
+  RunningService service;
+  RoundTrip(service);
+  ProcessedShare(service, faults);
+  SlowSdk(service, faults);
+  return 0;
+}
