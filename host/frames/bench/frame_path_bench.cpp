@@ -17,18 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "bringup/sdk_bringup.h"
-#include "bringup/sdk_objects.h"
-#include "channel/frame_channel.h"
-#include "channel/frame_state.h"
-#include "config/effect_parameters.h"
-#include "diagnostics/log_message.h"
 #include "frames/frame_path.h"
-#include "frames/frame_worker.h"
-#include "frames/processing_thread.h"
-#include "frames/setup_launcher.h"
+#include "frames/testing/running_frame_path.h"
+#include "kernel/event.h"
 #include "koexp_standin_faults.h"
-#include "setup/setup_thread.h"
 
 namespace {
 
@@ -49,63 +41,14 @@ double Percentile(std::vector<double> values, double share) {
                          static_cast<size_t>(share * static_cast<double>(values.size())))];
 }
 
-class QuietService final : public frames::WorkerService {
- public:
-  std::atomic<bool> stop{false};
-  bool StopRequested() const override { return stop.load(); }
-  void SignalWorkerExited() override {}
-  void LogServiceInformation(const wchar_t*) override {}
-};
-
-// The service with effects on, brought up as its start does.
-class RunningService {
- public:
-  RunningService() : setup_(Setup_KOSDK_Effect_ThreadFunction) {
-    DiagnosticMode.store(2);
-    InitKoSDKSupportThreadFunction();
-    std::snprintf(engine::Sdk.CacheFolderPath, sizeof engine::Sdk.CacheFolderPath, "C:\\cache");
-    channel::CreateSharedMemory(channel::Channel);
-    NewKoSDKEffectEnum.store(0x1);
-    KoSDKEffectEnum.store(0);
-    Setup_KOSDK_Effect_ThreadFunction(nullptr);
-    channel::CreateLocalEvents(channel::Channel);
-    uint32_t error = 0;
-    processing_.Start(error);
-    worker_.Start(service_, setup_, error);
-    record = channel::Channel.pDMFTSharedData.load();
-    start = kernel::Event::Open(DMFT_EVENT_START_PROCESS);
-    complete = kernel::Event::Open(DMFT_EVENT_COMPLETE_PROCESS);
-  }
-  ~RunningService() {
-    service_.stop = true;
-    channel::Channel.hEventStartProc.Set();
-    worker_.Join();
-    setup_.StopAndWait();
-    processing_.Stop();
-    TeardownKoSDKSupport();
-    channel::CloseChannel(channel::Channel);
-  }
-  // One request of the given geometry; false when no answer came within a second.
-  bool Request(uint32_t width, uint32_t height, uint8_t stamp) {
-    record->dwWidth = width;
-    record->dwHeight = height;
-    record->dwStride = width;
-    record->dwMediaFormat = 1;
-    record->dwCmd = CMD_PROCESS;
-    std::memset(record->frameData, stamp, 16);
-    start.Set();
-    return complete.Wait(1000) == kernel::WaitResult::Signaled;
-  }
-
-  DMFTSharedData* record = nullptr;
-  kernel::Event start, complete;
-
- private:
-  QuietService service_;
-  frames::SetupLauncher setup_;
-  frames::ProcessingThread processing_;
-  frames::WorkerThread worker_;
-};
+// One request of the given geometry with a frame whose first bytes are `stamp`; false when
+// no answer came within a second.
+bool Request(frames::testing::RunningFramePath& service, uint32_t width, uint32_t height,
+             uint8_t stamp) {
+  service.Header({width, height, width, 1}, CMD_PROCESS);
+  std::memset(service.record->frameData, stamp, 16);
+  return service.Send(1000);
+}
 
 // The reference of one request at the same pace: the copies the worker made for it (of
 // buffers as cold as the worker's: the frame in the record, a result buffer, the input
@@ -144,9 +87,9 @@ std::vector<double> ReferenceTimes(int rounds, double copiesPerRequest) {
 }
 
 // At a camera's pace (30 frames a second), as the DMFT sends them.
-void RoundTrip(RunningService& service) {
+void RoundTrip(frames::testing::RunningFramePath& service) {
   constexpr int kRequests = 300;
-  for (int i = 0; i < 30; ++i) service.Request(1920, 1080, static_cast<uint8_t>(40 + i % 50));
+  for (int i = 0; i < 30; ++i) Request(service, 1920, 1080, static_cast<uint8_t>(40 + i % 50));
   const uint64_t handedBefore = frames::Path.handedOver.load();
   std::vector<double> times;
   auto next = Clock::now();
@@ -154,7 +97,7 @@ void RoundTrip(RunningService& service) {
     std::this_thread::sleep_until(next);
     next += std::chrono::microseconds(33333);
     const auto begin = Clock::now();
-    service.Request(1920, 1080, static_cast<uint8_t>(40 + i % 50));
+    Request(service, 1920, 1080, static_cast<uint8_t>(40 + i % 50));
     times.push_back(Microseconds(Clock::now() - begin));
   }
   const double handedShare = static_cast<double>(frames::Path.handedOver.load() - handedBefore) /
@@ -174,7 +117,8 @@ void RoundTrip(RunningService& service) {
   std::printf("  ratio %.2f (target at most 1.20)\n", median / reference);
 }
 
-void ProcessedShare(RunningService& service, koexp_standin::StandinFaults& faults) {
+void ProcessedShare(frames::testing::RunningFramePath& service,
+                    koexp_standin::StandinFaults& faults) {
   struct Point {
     double fps;
     uint32_t transformMs;
@@ -185,13 +129,13 @@ void ProcessedShare(RunningService& service, koexp_standin::StandinFaults& fault
     faults.SetFrameDelayMs(point.transformMs);
     const double intervalMs = 1000.0 / point.fps;
     const int frames = static_cast<int>(point.fps * 4);
-    for (int i = 0; i < 10; ++i) service.Request(640, 480, 60);  // settle after the change
+    for (int i = 0; i < 10; ++i) Request(service, 640, 480, 60);  // settle after the change
     std::this_thread::sleep_for(std::chrono::milliseconds(point.transformMs + 20));
     const uint64_t before = frames::Path.handedOver.load();
     auto next = Clock::now();
     for (int i = 0; i < frames; ++i) {
       std::this_thread::sleep_until(next);
-      service.Request(640, 480, static_cast<uint8_t>(40 + i % 50));
+      Request(service, 640, 480, static_cast<uint8_t>(40 + i % 50));
       next += std::chrono::microseconds(static_cast<int64_t>(intervalMs * 1000));
     }
     const double handed = static_cast<double>(frames::Path.handedOver.load() - before);
@@ -207,7 +151,7 @@ void ProcessedShare(RunningService& service, koexp_standin::StandinFaults& fault
   faults.SetFrameDelayMs(0);
 }
 
-void SlowSdk(RunningService& service, koexp_standin::StandinFaults& faults) {
+void SlowSdk(frames::testing::RunningFramePath& service, koexp_standin::StandinFaults& faults) {
   faults.SetFrameDelayMs(100);
   constexpr int kFrames = 90;
   const auto interval = std::chrono::microseconds(33333);
@@ -218,7 +162,7 @@ void SlowSdk(RunningService& service, koexp_standin::StandinFaults& faults) {
   for (int i = 0; i < kFrames; ++i) {
     std::this_thread::sleep_until(next);
     const auto begin = Clock::now();
-    if (service.Request(640, 480, static_cast<uint8_t>(40 + i % 50))) ++answered;
+    if (Request(service, 640, 480, static_cast<uint8_t>(40 + i % 50))) ++answered;
     times.push_back(Microseconds(Clock::now() - begin));
     next += interval;
   }
@@ -235,7 +179,11 @@ void SlowSdk(RunningService& service, koexp_standin::StandinFaults& faults) {
 
 int main() {
   koexp_standin::StandinFaults faults;
-  RunningService service;
+  frames::testing::RunningFramePath service(0x1);
+  if (!service.Running()) {
+    std::printf("frame_path_bench: the frame path did not come up\n");
+    return 1;
+  }
   RoundTrip(service);
   ProcessedShare(service, faults);
   SlowSdk(service, faults);

@@ -10,19 +10,8 @@
 #include <new>
 #include <thread>
 
-#include "bringup/sdk_bringup.h"
-#include "bringup/sdk_objects.h"
-#include "channel/frame_channel.h"
-#include "channel/frame_state.h"
-#include "config/effect_parameters.h"
-#include "diagnostics/log_message.h"
-#include "frames/frame_path.h"
-#include "frames/frame_worker.h"
-#include "frames/processing_thread.h"
-#include "frames/setup_launcher.h"
+#include "frames/testing/running_frame_path.h"
 #include "koexp_standin_faults.h"
-#include "setup/setup_thread.h"
-#include "transform/frame_transform.h"
 
 namespace {
 
@@ -47,52 +36,20 @@ void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); 
 namespace frames {
 namespace {
 
-class QuietService final : public WorkerService {
- public:
-  std::atomic<bool> stop{false};
-  bool StopRequested() const override { return stop.load(); }
-  void SignalWorkerExited() override {}
-  void LogServiceInformation(const wchar_t*) override {}
-};
-
 TEST(FramePathAllocations, NoneWhileFramesGoRound) {
-  DiagnosticMode.store(2);
   koexp_standin::StandinFaults faults;
-  channel::ResetFrameState();
-  config::ResetEffectConfiguration();
-  Path.results.Reset();
-  ASSERT_EQ(InitKoSDKSupportThreadFunction(), 0);
-  std::snprintf(engine::Sdk.CacheFolderPath, sizeof engine::Sdk.CacheFolderPath, "C:\\cache");
-  ASSERT_TRUE(channel::CreateSharedMemory(channel::Channel));
-  NewKoSDKEffectEnum.store(0x10101);
-  KoSDKEffectEnum.store(0);
-  Setup_KOSDK_Effect_ThreadFunction(nullptr);
-  channel::CreateLocalEvents(channel::Channel);
-  ProcessingThread processing;
-  SetupLauncher setup(Setup_KOSDK_Effect_ThreadFunction);
-  QuietService service;
-  WorkerThread worker;
-  uint32_t error = 0;
-  ASSERT_TRUE(processing.Start(error));
-  ASSERT_TRUE(worker.Start(service, setup, error));
-
-  DMFTSharedData* record = channel::Channel.pDMFTSharedData.load();
-  kernel::Event start = kernel::Event::Open(DMFT_EVENT_START_PROCESS);
-  kernel::Event complete = kernel::Event::Open(DMFT_EVENT_COMPLETE_PROCESS);
+  testing::RunningFramePath service(0x10101);
+  ASSERT_TRUE(service.Running());
+  DMFTSharedData* record = service.record;
   // Sends `count` frames, or until `untilProcessed` answers came back processed; says how
   // many did.
   auto send = [&](int count, int untilProcessed) {
     int processed = 0;
     for (int n = 0; n < count && processed < untilProcessed; ++n) {
-      record->dwWidth = 1920;
-      record->dwHeight = 1080;
-      record->dwStride = 1920;
-      record->dwMediaFormat = 1;
-      record->dwCmd = CMD_PROCESS;
+      service.Header({1920, 1080, 1920, 1}, CMD_PROCESS);
       const uint8_t stamp = static_cast<uint8_t>(40 + n % 50);
       std::memset(record->frameData, stamp, 1920 * 1080 * 3 / 2);
-      start.Set();
-      if (complete.Wait(5000) != kernel::WaitResult::Signaled) continue;
+      if (!service.Send()) continue;
       if (record->frameData[1920 * 540 + 960] != stamp) ++processed;  // the picture's centre
       // Frames at a camera's pace, so that the processing thread keeps up now and then.
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -105,19 +62,6 @@ TEST(FramePathAllocations, NoneWhileFramesGoRound) {
   const int processedWhileCounted = send(300, 300);
   counting = false;
   const uint64_t counted = allocations.load();
-
-  service.stop = true;
-  channel::Channel.hEventStartProc.Set();
-  worker.Join();
-  setup.StopAndWait();
-  processing.Stop();
-  EXPECT_EQ(TeardownKoSDKSupport(), 0);
-  channel::CloseChannel(channel::Channel);
-  channel::ResetFrameState();
-  config::ResetEffectConfiguration();
-  isKoSDKSetupDone.store(0);
-  engine::Sdk.CacheFolderPath[0] = '\0';
-  DiagnosticMode.store(0);
 
   EXPECT_GT(processedWhileCounted, 10);
   EXPECT_EQ(counted, 0u);

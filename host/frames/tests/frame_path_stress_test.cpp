@@ -11,19 +11,10 @@
 #include <random>
 #include <string>
 
-#include "bringup/sdk_bringup.h"
-#include "bringup/sdk_objects.h"
-#include "channel/frame_channel.h"
-#include "channel/frame_state.h"
+#include "channel/frame_size.h"
 #include "config/effect_parameters.h"
-#include "diagnostics/log_message.h"
-#include "frames/frame_path.h"
-#include "frames/frame_worker.h"
-#include "frames/processing_thread.h"
-#include "frames/setup_launcher.h"
+#include "frames/testing/running_frame_path.h"
 #include "koexp_standin_faults.h"
-#include "setup/setup_thread.h"
-#include "transform/frame_transform.h"
 
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
@@ -33,14 +24,6 @@
 
 namespace frames {
 namespace {
-
-class QuietService final : public WorkerService {
- public:
-  std::atomic<bool> stop{false};
-  bool StopRequested() const override { return stop.load(); }
-  void SignalWorkerExited() override {}
-  void LogServiceInformation(const wchar_t*) override {}
-};
 
 struct Stream {
   channel::FrameGeometry geometry;
@@ -97,29 +80,10 @@ TEST(FramePathStress, EveryRequestGetsOneWholeAnswer) {
       {{1920, 1080, 1920, 1}, 20}, {{1280, 720, 1280, 1}, 50}, {{640, 480, 1280, 2}, 80}};
   constexpr int kRequests = 10000;
 #endif
-  DiagnosticMode.store(2);
   koexp_standin::StandinFaults faults;
-  channel::ResetFrameState();
-  config::ResetEffectConfiguration();
-  Path.results.Reset();
-  ASSERT_EQ(InitKoSDKSupportThreadFunction(), 0);
-  std::snprintf(engine::Sdk.CacheFolderPath, sizeof engine::Sdk.CacheFolderPath, "C:\\cache");
-  ASSERT_TRUE(channel::CreateSharedMemory(channel::Channel));
-  NewKoSDKEffectEnum.store(0x1);
-  KoSDKEffectEnum.store(0);
-  Setup_KOSDK_Effect_ThreadFunction(nullptr);  // as the service's start does
-  channel::CreateLocalEvents(channel::Channel);
-  ProcessingThread processing;
-  SetupLauncher setup(Setup_KOSDK_Effect_ThreadFunction);
-  QuietService service;
-  WorkerThread worker;
-  uint32_t error = 0;
-  ASSERT_TRUE(processing.Start(error));
-  ASSERT_TRUE(worker.Start(service, setup, error));
-
-  DMFTSharedData* record = channel::Channel.pDMFTSharedData.load();
-  kernel::Event start = kernel::Event::Open(DMFT_EVENT_START_PROCESS);
-  kernel::Event complete = kernel::Event::Open(DMFT_EVENT_COMPLETE_PROCESS);
+  testing::RunningFramePath service(0x1);
+  ASSERT_TRUE(service.Running());
+  DMFTSharedData* record = service.record;
   std::mt19937 random(12345);
   const uint32_t selections[] = {0x1, 0x101, 0x10001, 0x0, 0x21, 0x50001};
   int missing = 0, extra = 0, wrong = 0, processed = 0, own = 0;
@@ -132,20 +96,15 @@ TEST(FramePathStress, EveryRequestGetsOneWholeAnswer) {
     if (n % 1100 == 600) faults.SetStatus("ProcessingFrame", -1);
     if (n % 1100 == 650) faults.SetStatus("ProcessingFrame", 0);
     const channel::FrameGeometry& g = stream.geometry;
-    record->dwWidth = g.width;
-    record->dwHeight = g.height;
-    record->dwStride = g.stride;
-    record->dwMediaFormat = g.mediaFormat;
     const bool setupCommand = n % 600 == 300;
-    record->dwCmd = setupCommand ? CMD_SETUP : CMD_PROCESS;
+    service.Header(g, setupCommand ? CMD_SETUP : CMD_PROCESS);
     const uint8_t stamp = static_cast<uint8_t>(stream.firstStamp + n % 30);
     FillFrame(record->frameData, g, stamp);
-    start.Set();
-    if (complete.Wait(5000) != kernel::WaitResult::Signaled) {
+    if (!service.Send()) {
       ++missing;
       continue;
     }
-    if (complete.Wait(0) == kernel::WaitResult::Signaled) ++extra;
+    if (service.complete.Wait(0) == kernel::WaitResult::Signaled) ++extra;
     if (setupCommand) continue;
     uint8_t answered = 0;
     if (!WholeFrameOf(record->frameData, stream, answered)) {
@@ -157,20 +116,6 @@ TEST(FramePathStress, EveryRequestGetsOneWholeAnswer) {
       ++processed;
     }
   }
-
-  service.stop = true;
-  channel::Channel.hEventStartProc.Set();
-  worker.Join();
-  setup.StopAndWait();
-  processing.Stop();
-  EXPECT_EQ(TeardownKoSDKSupport(), 0);
-  channel::CloseChannel(channel::Channel);
-  channel::ResetFrameState();
-  config::ResetEffectConfiguration();
-  isKoSDKSetupDone.store(0);
-  engine::ResetTransformState();
-  engine::Sdk.CacheFolderPath[0] = '\0';
-  DiagnosticMode.store(0);
 
   EXPECT_EQ(missing, 0);
   EXPECT_EQ(extra, 0);
