@@ -58,7 +58,12 @@ void ProcessHandedFrame(uint32_t& counter) {
 
   // Only the SDK's own result is handed back; anything else withdraws the last result, so
   // the worker answers requests with their own input until the SDK delivers again.
-  if (result == engine::TransformResult::SdkKeptOutput) Path.results.LendWriteBuffer();
+  if (result == engine::TransformResult::SdkKeptOutput) {
+    // The SDK answered for any frame it kept before this one was submitted, so a buffer
+    // still lent is free again.
+    if (Path.results.HasLentBuffer()) Path.results.ReturnLentBuffer();
+    Path.results.LendWriteBuffer();
+  }
   ResultTag tag;
   tag.valid = result == engine::TransformResult::Processed;
   tag.geometry = frame.geometry;

@@ -119,7 +119,7 @@ class FakeSdk final : public IKoExpVimaInterface, public RendererFactory {
   }
   KoExpVimaStatus SyncOperation(KoExpContext context) override {
     calls.push_back(context == kContext ? "SyncOperation" : "SyncOperation(foreign)");
-    if (syncNeverEnds) return Failing(1);
+    if (syncNeverEnds && syncAnswers.empty()) return Failing(1);
     KoExpVimaStatus status = 0;
     if (!syncAnswers.empty()) {
       status = syncAnswers.front();

@@ -175,5 +175,28 @@ TEST_F(ProcessingThreadTest, TheBufferTheSdkKeptIsNotReusedUntilItAnswers) {
   EXPECT_TRUE(Path.results.Newest().tag.valid);
 }
 
+TEST_F(ProcessingThreadTest, ASecondKeptBufferIsLentInTurn) {
+  engine::TransformSettings settings;
+  settings.syncLimitMs = 0;
+  engine::UseTransformSettings(settings);
+  sdk_.syncNeverEnds = true;
+  HandOver(1);
+  WaitIdle();
+  const uint8_t* first = sdk_.lastOutput.data;
+  // The SDK answers for the first frame, then keeps the second.
+  sdk_.syncAnswers = {0};
+  HandOver(1);
+  WaitIdle();
+  const uint8_t* second = sdk_.lastOutput.data;
+  ASSERT_NE(second, first);
+  EXPECT_TRUE(Path.results.HasLentBuffer());
+  EXPECT_NE(Path.results.WriteBuffer(), second);
+  // While the SDK still holds it, frames pass by and never write into it.
+  HandOver(1);
+  WaitIdle();
+  EXPECT_NE(Path.results.WriteBuffer(), second);
+  EXPECT_NE(Path.results.Newest().bytes.data(), second);
+}
+
 }  // namespace
 }  // namespace frames
