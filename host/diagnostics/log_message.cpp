@@ -52,14 +52,18 @@ void WriteMessageW(const wchar_t* text) {
 // A text longer than 511 characters keeps its first 511. The formatting functions differ
 // in what they leave behind on a cut (one C library writes no terminator then, another
 // reports no error), so the last character is always made the terminator here.
+void diagnostics::FormatMessageA(char (&text)[kMessageChars], const char* format, va_list args) {
+  text[0] = '\0';
+  std::vsnprintf(text, kMessageChars, format, args);
+  text[kMessageChars - 1] = '\0';
+}
+
 void LogMessageA(const char* format, ...) {
   char text[diagnostics::kMessageChars];
-  text[0] = '\0';
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  diagnostics::FormatMessageA(text, format, args);
   va_end(args);
-  text[diagnostics::kMessageChars - 1] = '\0';
   diagnostics::WriteMessageA(text);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +32,9 @@ namespace diagnostics {
 inline constexpr size_t kMessageChars = 512;
 inline constexpr char kEventSourceA[] = "Lumora Service";
 inline constexpr wchar_t kEventSourceW[] = L"Lumora Service";
+
+// Formats into `text`, cut to its first 511 characters, as the two helpers do.
+void FormatMessageA(char (&text)[kMessageChars], const char* format, va_list args);
 
 // Writes an already formatted text to wherever DiagnosticMode points, as the two
 // helpers do after formatting.

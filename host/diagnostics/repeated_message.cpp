@@ -29,12 +29,10 @@ RepeatedMessage::Decision RepeatedMessage::Admit(const char* text, uint64_t nowM
 
 void RepeatedMessage::LogA(const char* format, ...) {
   char text[kMessageChars];
-  text[0] = '\0';
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  FormatMessageA(text, format, args);
   va_end(args);
-  text[kMessageChars - 1] = '\0';
 
   const Decision decision = Admit(text, clock_());
   if (!decision.write) return;
