@@ -41,15 +41,20 @@ class Worker {
       }
       // Woken by the stop: the DMFT's record is left alone, and the completion releases a
       // DMFT that may be waiting.
-      if (!service_.StopRequested()) Answer();
+      const bool handedOver = !service_.StopRequested() && Answer();
       channel::Channel.hEventCompleteProc.Set();
+      // The processing thread starts on a frame handed over only once the DMFT has its
+      // answer: on a machine with few cores the transform would otherwise compete with
+      // the answer's copies for the memory bus and with the DMFT's wake-up for a core.
+      if (handedOver) channel::Channel.hLocalEventStartProc.Set();
     }
     service_.LogServiceInformation(L"LumoraHostService ServiceWorkerEffectsThread exists.");
     service_.SignalWorkerExited();
   }
 
  private:
-  void Answer() {
+  // Whether a frame was handed over to the processing thread.
+  bool Answer() {
     DMFTSharedData* record = channel::Channel.pDMFTSharedData.load();
     const channel::FrameGeometry geometry{record->dwWidth, record->dwHeight, record->dwStride,
                                           record->dwMediaFormat};
@@ -62,6 +67,7 @@ class Worker {
     const bool fits = sizeRule_.Apply(geometry, frameSize);
     if (fits) channel::Frame.FrameSize.store(frameSize);
 
+    bool handedOver = false;
     switch (command) {
       case CMD_SETUP:
         channel::Frame.isSetupInProgress.store(1);
@@ -77,21 +83,22 @@ class Worker {
         break;
       case CMD_PROCESS:
         // A frame beyond the buffers is answered untouched (the size rule reported it).
-        if (fits) AnswerFrame(*record, geometry, frameSize);
+        if (fits) handedOver = AnswerFrame(*record, geometry, frameSize);
         break;
       default:
         unknownCommand_.LogA("Server: Unknown cmd type, pDMFTSharedData->dwCmd=%d.\n",
                              static_cast<int>(command));
         break;
     }
+    return handedOver;
   }
 
-  void AnswerFrame(DMFTSharedData& record, const channel::FrameGeometry& geometry,
+  bool AnswerFrame(DMFTSharedData& record, const channel::FrameGeometry& geometry,
                    uint32_t frameSize) {
     // A format the engine does not know is answered with its own input and never sent to
     // the SDK (the size rule has reported it).
     if (geometry.mediaFormat != DMFT_FORMAT_NV12 && geometry.mediaFormat != DMFT_FORMAT_YUY2)
-      return;
+      return false;
 
     uint32_t selection = NewKoSDKEffectEnum.load();
     if (selection != KoSDKEffectEnum.load() && isKoSDKSetupDone.load() == 1) {
@@ -138,10 +145,7 @@ class Worker {
         std::memcpy(record.frameData, channel::Buffers.InputFrameBuffer.data(), frameSize);
       }
     }
-    // The processing thread starts on the frame only once the answer is in the record:
-    // its transform would otherwise compete with the answer's copies for the memory bus,
-    // and the DMFT waits for those.
-    if (handedNow) channel::Channel.hLocalEventStartProc.Set();
+    return handedNow;
   }
 
   // The newest finished result, when it is one of this request's geometry; otherwise the

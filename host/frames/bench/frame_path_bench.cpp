@@ -50,71 +50,97 @@ bool Request(frames::testing::RunningFramePath& service, uint32_t width, uint32_
   return service.Send(1000);
 }
 
-// The reference of one request at the same pace: the copies the worker made for it (of
-// buffers as cold as the worker's: the frame in the record, a result buffer, the input
-// buffer) and one event round trip between two threads, as the DMFT and the worker do.
-std::vector<double> ReferenceTimes(int rounds, double copiesPerRequest) {
-  const size_t bytes = 1920 * 1080 * 3 / 2;
-  std::vector<uint8_t> record(bytes, 7), result(bytes, 9), input(bytes);
-  kernel::Event ping = kernel::Event::Create("Local\\LumoraBench.Ping", kernel::EventReset::Auto);
-  kernel::Event pong = kernel::Event::Create("Local\\LumoraBench.Pong", kernel::EventReset::Auto);
-  std::thread peer([&] {
-    for (int i = 0; i < rounds; ++i) {
-      ping.Wait(kernel::kWaitForever);
-      pong.Set();
-    }
-  });
-  std::vector<double> times;
-  auto next = Clock::now();
-  for (int i = 0; i < rounds; ++i) {
-    std::this_thread::sleep_until(next);
-    next += std::chrono::microseconds(33333);
-    const auto begin = Clock::now();
-    ping.Set();
-    pong.Wait(kernel::kWaitForever);
-    // The share of a handed-over copy is taken as often as the worker took it.
-    if (static_cast<double>(i % 100) < (copiesPerRequest - 1.0) * 100) {
-      std::memcpy(input.data(), record.data(), bytes);
-    }
-    std::memcpy(record.data(), result.data(), bytes);
-    benchmark::DoNotOptimize(input.data());
-    benchmark::DoNotOptimize(record.data());
-    benchmark::ClobberMemory();
-    times.push_back(Microseconds(Clock::now() - begin));
+// The reference of one request: the copies the worker made for it (the frame in the
+// record and, when the frame was handed over, the input buffer) between buffers of the
+// same size, and one event round trip between two threads, as the DMFT and the worker do.
+// After each round the other thread writes the result from the input, as the transform
+// does on its own core, so the copies start from buffers in the same state as the
+// worker's. Its rounds alternate with the service's requests: the service's transforms and
+// copies run between two rounds as the reference's run between two requests.
+class Reference {
+ public:
+  Reference()
+      : record_(kBytes, 7),
+        result_(kBytes, 9),
+        input_(kBytes),
+        ping_(kernel::Event::Create("Local\\LumoraBench.Ping", kernel::EventReset::Auto)),
+        pong_(kernel::Event::Create("Local\\LumoraBench.Pong", kernel::EventReset::Auto)),
+        work_(kernel::Event::Create("Local\\LumoraBench.Work", kernel::EventReset::Auto)),
+        done_(kernel::Event::Create("Local\\LumoraBench.Done", kernel::EventReset::Auto)),
+        peer_([this] {
+          while (true) {
+            ping_.Wait(kernel::kWaitForever);
+            if (stopping_.load()) return;
+            pong_.Set();
+            work_.Wait(kernel::kWaitForever);
+            std::memcpy(result_.data(), input_.data(), kBytes);
+            done_.Set();
+          }
+        }) {}
+  ~Reference() {
+    stopping_.store(true);
+    ping_.Set();
+    peer_.join();
   }
-  peer.join();
-  return times;
-}
+  Reference(const Reference&) = delete;
+  Reference& operator=(const Reference&) = delete;
 
-// At a camera's pace (30 frames a second), as the DMFT sends them.
+  double Round(bool handedOver) {
+    const auto begin = Clock::now();
+    ping_.Set();
+    pong_.Wait(kernel::kWaitForever);
+    if (handedOver) std::memcpy(input_.data(), record_.data(), kBytes);
+    std::memcpy(record_.data(), result_.data(), kBytes);
+    benchmark::DoNotOptimize(input_.data());
+    benchmark::DoNotOptimize(record_.data());
+    benchmark::ClobberMemory();
+    const double took = Microseconds(Clock::now() - begin);
+    work_.Set();
+    done_.Wait(kernel::kWaitForever);
+    return took;
+  }
+
+ private:
+  static constexpr size_t kBytes = 1920 * 1080 * 3 / 2;
+  std::vector<uint8_t> record_, result_, input_;
+  kernel::Event ping_, pong_, work_, done_;
+  std::atomic<bool> stopping_{false};
+  std::thread peer_;  // last: it starts once everything above is set
+};
+
+// At a camera's pace (30 frames a second), as the DMFT sends them, a reference round
+// half-way between two requests.
 void RoundTrip(frames::testing::RunningFramePath& service) {
   constexpr int kRequests = 300;
+  const auto interval = std::chrono::microseconds(33333);
   for (int i = 0; i < 30; ++i) Request(service, 1920, 1080, static_cast<uint8_t>(40 + i % 50));
-  const uint64_t handedBefore = frames::Path.handedOver.load();
-  std::vector<double> times;
+  Reference reference;
+  std::vector<double> times, references;
+  int handed = 0;
   auto next = Clock::now();
   for (int i = 0; i < kRequests; ++i) {
     std::this_thread::sleep_until(next);
-    next += std::chrono::microseconds(33333);
+    const uint64_t handedBefore = frames::Path.handedOver.load();
     const auto begin = Clock::now();
     Request(service, 1920, 1080, static_cast<uint8_t>(40 + i % 50));
     times.push_back(Microseconds(Clock::now() - begin));
+    const bool handedOver = frames::Path.handedOver.load() != handedBefore;
+    if (handedOver) ++handed;
+    std::this_thread::sleep_until(next + interval / 2);
+    references.push_back(reference.Round(handedOver));
+    next += interval;
   }
-  const double handedShare = static_cast<double>(frames::Path.handedOver.load() - handedBefore) /
-                             static_cast<double>(kRequests);
-  // Every answer is one copy of the result; a frame handed over is one more.
-  const double reference = Median(ReferenceTimes(kRequests, 1.0 + handedShare));
   const double median = Median(times);
+  const double floor = Median(references);
   std::printf(
       "round trip, 1920x1080 NV12 at 30 fps, effects on: median %.1f us, p99 %.1f us, worst %.1f "
       "us\n",
       median, Percentile(times, 0.99), *std::max_element(times.begin(), times.end()));
   std::printf(
-      "  reference at the same pace (%.2f copies of the frame, %.0f%% of the frames handed over, "
-      "and an"
-      " event round trip): median %.1f us\n",
-      1.0 + handedShare, handedShare * 100, reference);
-  std::printf("  ratio %.2f (target at most 1.20)\n", median / reference);
+      "  reference between the requests (the same copies, %d of %d frames handed over, and an "
+      "event round trip): median %.1f us, p99 %.1f us\n",
+      handed, kRequests, floor, Percentile(references, 0.99));
+  std::printf("  ratio %.2f (target at most 1.20)\n", median / floor);
 }
 
 void ProcessedShare(frames::testing::RunningFramePath& service,

@@ -78,6 +78,7 @@ class FrameWorkerTest : public ::testing::Test {
     record_ = channel::Channel.pDMFTSharedData.load();
     start_ = kernel::Event::Open(DMFT_EVENT_START_PROCESS);
     complete_ = kernel::Event::Open(DMFT_EVENT_COMPLETE_PROCESS);
+    handedTaken_ = Path.handedOver.load();
     uint32_t error = 0;
     setupRuns = 0;
     EXPECT_TRUE(worker_.Start(service_, setup_, error));
@@ -127,6 +128,7 @@ class FrameWorkerTest : public ::testing::Test {
   channel::FrameGeometry FinishHandedFrame(uint8_t value, bool valid = true) {
     EXPECT_EQ(channel::Channel.hLocalEventStartProc.Wait(5000), WaitResult::Signaled)
         << "nothing handed over";
+    ++handedTaken_;
     const HandedFrame handed = Path.handed;
     std::memset(Path.results.WriteBuffer(), value, handed.frameSize);
     ResultTag tag;
@@ -138,8 +140,11 @@ class FrameWorkerTest : public ::testing::Test {
     channel::Channel.hLocalEventCompleteProc.Set();
     return handed.geometry;
   }
+  // The worker counts a frame handed over before the completion and sets the LOCAL start
+  // event just after it: the count tells without a race.
   bool NothingHanded() {
-    return channel::Channel.hLocalEventStartProc.Wait(0) == WaitResult::TimedOut;
+    return Path.handedOver.load() == handedTaken_ &&
+           channel::Channel.hLocalEventStartProc.Wait(0) == WaitResult::TimedOut;
   }
   std::vector<std::string> Messages() {
     std::vector<std::string> texts;
@@ -154,6 +159,7 @@ class FrameWorkerTest : public ::testing::Test {
   WorkerThread worker_;
   DMFTSharedData* record_ = nullptr;
   kernel::Event start_, complete_;
+  uint64_t handedTaken_ = 0;  // frames handed over that this fixture took or expected
 };
 
 TEST_F(FrameWorkerTest, CommandsOtherThanFramesAreAnsweredWithoutTouchingTheFrame) {
