@@ -6,6 +6,7 @@
 
 namespace diagnostics {
 
+inline constexpr uint16_t kEventError = 1;
 inline constexpr uint16_t kEventInformation = 4;
 
 // One entry: its type, category and identifier, and its two strings. No user and no
