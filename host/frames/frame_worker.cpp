@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <system_error>
 
 #include "channel/frame_channel.h"
 #include "channel/frame_state.h"
@@ -175,24 +174,16 @@ void ServiceWorkerEffectsThread(WorkerService& service, SetupLauncher& setup) {
 }
 
 bool WorkerThread::Start(WorkerService& service, SetupLauncher& setup, uint32_t& error) {
-  try {
-    thread_ = std::thread([&service, &setup] {
-      try {
-        ServiceWorkerEffectsThread(service, setup);
-      } catch (...) {
-        LogMessageA("ServiceWorkerEffectsThread: an exception ended the worker.\n");
-        service.SignalWorkerExited();
-      }
-    });
-    return true;
-  } catch (const std::system_error& failure) {
-    error = static_cast<uint32_t>(failure.code().value());
-    return false;
-  }
-}
-
-void WorkerThread::Join() {
-  if (thread_.joinable()) thread_.join();
+  return thread_.Start(
+      [&service, &setup] {
+        try {
+          ServiceWorkerEffectsThread(service, setup);
+        } catch (...) {
+          LogMessageA("ServiceWorkerEffectsThread: an exception ended the worker.\n");
+          service.SignalWorkerExited();
+        }
+      },
+      error);
 }
 
 }  // namespace frames

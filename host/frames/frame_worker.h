@@ -3,8 +3,10 @@
 // with the newest finished result of the same geometry, or with the frame's own input.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
-#include <thread>
+
+#include "threads/awaitable_thread.h"
 
 #include "frames/setup_launcher.h"
 
@@ -27,19 +29,23 @@ class WorkerService {
 // are not closed here: the stop closes them once every thread that uses them has ended.
 void ServiceWorkerEffectsThread(WorkerService& service, SetupLauncher& setup);
 
-// Owns the worker's thread; the stop joins it.
+// Owns the worker's thread; the stop waits for it. Going away, the owner waits a while.
 class WorkerThread {
  public:
   WorkerThread() = default;
-  ~WorkerThread() { Join(); }
+  ~WorkerThread() { WaitFor(threads::kOwnerEndWait); }
   WorkerThread(const WorkerThread&) = delete;
   WorkerThread& operator=(const WorkerThread&) = delete;
 
   bool Start(WorkerService& service, SetupLauncher& setup, uint32_t& error);
-  void Join();
+  // True once the thread has ended (or none was started); false when it still runs
+  // after `bound`.
+  bool WaitFor(std::chrono::milliseconds bound) { return thread_.WaitFor(bound); }
+  void Join() { WaitFor(threads::kWaitWithoutBound); }
+  bool Started() const { return thread_.Started(); }
 
  private:
-  std::thread thread_;
+  threads::AwaitableThread thread_;
 };
 
 }  // namespace frames

@@ -2,7 +2,6 @@
 #include "frames/processing_thread.h"
 
 #include <chrono>
-#include <system_error>
 
 #include "channel/frame_channel.h"
 #include "channel/frame_state.h"
@@ -95,27 +94,35 @@ int32_t LocalProcessEffectFunction() {
   return 0;
 }
 
-bool ProcessingThread::Start(uint32_t& error) {
-  try {
-    thread_ = std::thread([] {
-      try {
-        LocalProcessEffectFunction();
-      } catch (...) {
-        LogMessageA("LocalProcessEffectFunction: an exception ended the thread.\n");
-      }
-    });
-    return true;
-  } catch (const std::system_error& failure) {
-    error = static_cast<uint32_t>(failure.code().value());
-    return false;
-  }
+ProcessingThread::~ProcessingThread() {
+  if (!Running()) return;
+  RequestStop();
+  WaitFor(threads::kOwnerEndWait);
 }
 
-void ProcessingThread::Stop() {
-  if (!thread_.joinable()) return;
+bool ProcessingThread::Start(uint32_t& error) {
+  return thread_.Start(
+      [] {
+        try {
+          LocalProcessEffectFunction();
+        } catch (...) {
+          LogMessageA("LocalProcessEffectFunction: an exception ended the thread.\n");
+        }
+      },
+      error);
+}
+
+void ProcessingThread::RequestStop() {
   channel::Frame.isServiceStopping.store(1);
   channel::Channel.hLocalEventStartProc.Set();
-  thread_.join();
+}
+
+bool ProcessingThread::WaitFor(std::chrono::milliseconds bound) { return thread_.WaitFor(bound); }
+
+void ProcessingThread::Stop() {
+  if (!Running()) return;
+  RequestStop();
+  WaitFor(threads::kWaitWithoutBound);
 }
 
 }  // namespace frames

@@ -3,8 +3,10 @@
 // result (or withdraws the last one when the SDK gave none) and signals that it is idle.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
-#include <thread>
+
+#include "threads/awaitable_thread.h"
 
 namespace frames {
 
@@ -12,22 +14,28 @@ namespace frames {
 // transform, so the stop can tear the SDK down once the thread has ended.
 int32_t LocalProcessEffectFunction();
 
-// Owns the thread: Start runs LocalProcessEffectFunction; Stop sets isServiceStopping,
-// wakes the thread and waits for it to end (also on destruction).
+// Owns the thread: Start runs LocalProcessEffectFunction; RequestStop sets
+// isServiceStopping and wakes the thread; WaitFor waits for it to end. Going away, the
+// owner asks it to stop and waits a while.
 class ProcessingThread {
  public:
   ProcessingThread() = default;
-  ~ProcessingThread() { Stop(); }
+  ~ProcessingThread();
   ProcessingThread(const ProcessingThread&) = delete;
   ProcessingThread& operator=(const ProcessingThread&) = delete;
 
   // False (with the reason in `error`) when the thread could not be started.
   bool Start(uint32_t& error);
+  void RequestStop();
+  // True once the thread has ended (or none was started); false when it still runs
+  // after `bound`.
+  bool WaitFor(std::chrono::milliseconds bound);
+  // RequestStop, then WaitFor without a bound.
   void Stop();
-  bool Running() const { return thread_.joinable(); }
+  bool Running() const { return thread_.Started(); }
 
  private:
-  std::thread thread_;
+  threads::AwaitableThread thread_;
 };
 
 }  // namespace frames

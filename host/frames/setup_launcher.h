@@ -2,9 +2,11 @@
 // stop wait for a run that is under way: no run starts once the stop has begun.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
-#include <thread>
+
+#include "threads/awaitable_thread.h"
 
 namespace frames {
 
@@ -13,7 +15,7 @@ class SetupLauncher {
   using Procedure = unsigned long (*)(void*) noexcept;
 
   explicit SetupLauncher(Procedure procedure) : procedure_(procedure) {}
-  ~SetupLauncher() { StopAndWait(); }
+  ~SetupLauncher() { StopAndWait(threads::kOwnerEndWait); }
   SetupLauncher(const SetupLauncher&) = delete;
   SetupLauncher& operator=(const SetupLauncher&) = delete;
 
@@ -21,13 +23,14 @@ class SetupLauncher {
   // reason in `error`, when the thread could not be started or the stop has begun (then
   // `error` is 0).
   bool Start(uint32_t& error);
-  // Refuses every later start and waits for the run under way, if any.
-  void StopAndWait();
+  // Refuses every later start and waits for the run under way, if any, at most `bound`.
+  // True when no run is under way any more. One thread at a time calls it.
+  bool StopAndWait(std::chrono::milliseconds bound = threads::kWaitWithoutBound);
 
  private:
   const Procedure procedure_;
   std::mutex mutex_;
-  std::thread run_;
+  threads::AwaitableThread run_;  // after the stop has begun, only StopAndWait touches it
   bool stopping_ = false;
 };
 
