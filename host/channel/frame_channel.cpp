@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "diagnostics/log_message.h"
+#include "kernel/system_error.h"
 
 namespace channel {
 
@@ -36,7 +37,7 @@ kernel::Event CreateChannelEvent(const char* name, const kernel::SecurityDescrip
 
 }  // namespace
 
-bool CreateSharedMemory(FrameChannel& channel, const RecreateWait& wait) {
+bool CreateSharedMemory(FrameChannel& channel, const RecreateWait& wait, uint32_t* error) {
   const kernel::SecurityDescriptor descriptor = ChannelDescriptor();
   kernel::SharedRegion region =
       kernel::SharedRegion::Create(DMFT_SHARED_MEMORY_NAME, DMFT_SHARED_MEMORY_BYTES, &descriptor);
@@ -50,6 +51,7 @@ bool CreateSharedMemory(FrameChannel& channel, const RecreateWait& wait) {
       LogMessageA(
           ">>>> CreateFileMapping still returns ALREADY_EXISTS. Pleaser try to re-run Lumora "
           "later.\n");
+      if (error != nullptr) *error = kernel::kErrorAlreadyExists;
       return false;
     }
   }
@@ -60,6 +62,7 @@ bool CreateSharedMemory(FrameChannel& channel, const RecreateWait& wait) {
       LogMessageA("Could not open file mapping object. GetLastError=%d\n",
                   static_cast<int>(region.Error()));
     }
+    if (error != nullptr) *error = region.Error();
     return false;
   }
   auto* record = static_cast<DMFTSharedData*>(region.data());

@@ -37,6 +37,8 @@ class Event {
   // descriptor is not usable), else the default; the handle is never inherited.
   static Event Create(const std::string& name, EventReset reset, bool initiallySet = false,
                       const SecurityDescriptor* security = nullptr);
+  // Creates an event without a name, for this process's own threads.
+  static Event CreateUnnamed(EventReset reset, bool initiallySet = false);
   // Opens an existing named event; fails with kErrorFileNotFound when there is none.
   static Event Open(const std::string& name);
 

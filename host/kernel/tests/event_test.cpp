@@ -47,6 +47,18 @@ TEST(Event, SecondCreateOpensTheSameEvent) {
   EXPECT_EQ(second.Wait(0), WaitResult::Signaled);
 }
 
+TEST(Event, UnnamedEventsAreEachTheirOwn) {
+  Event first = Event::CreateUnnamed(EventReset::Manual);
+  Event second = Event::CreateUnnamed(EventReset::Manual);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(second);
+  EXPECT_FALSE(second.AlreadyExisted());
+  first.Set();
+  EXPECT_EQ(first.Wait(0), WaitResult::Signaled);
+  EXPECT_EQ(first.Wait(0), WaitResult::Signaled);
+  EXPECT_EQ(second.Wait(0), WaitResult::TimedOut);
+}
+
 TEST(Event, OpenFindsOnlyLiveEvents) {
   const std::string name = UniqueName("open");
   EXPECT_EQ(Event::Open(name).Error(), kErrorFileNotFound);
