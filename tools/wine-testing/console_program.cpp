@@ -1,0 +1,95 @@
+// Console programs in the background.
+#include "console_program.h"
+
+#include <windows.h>
+
+#include <chrono>
+
+namespace wine_testing {
+
+ConsoleProgram::ConsoleProgram(const std::string& commandLine) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE inRead = nullptr, inWrite = nullptr, outRead = nullptr, outWrite = nullptr;
+  if (!::CreatePipe(&inRead, &inWrite, &inherit, 0)) return;
+  if (!::CreatePipe(&outRead, &outWrite, &inherit, 0)) {
+    ::CloseHandle(inRead);
+    ::CloseHandle(inWrite);
+    return;
+  }
+  ::SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = inRead;
+  startup.hStdOutput = outWrite;
+  startup.hStdError = outWrite;
+  PROCESS_INFORMATION info{};
+  std::string line = commandLine;
+  const BOOL created = ::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &info);
+  // The child has its own copies of its ends; ours must go, or the reads never end.
+  ::CloseHandle(inRead);
+  ::CloseHandle(outWrite);
+  if (!created) {
+    ::CloseHandle(inWrite);
+    ::CloseHandle(outRead);
+    return;
+  }
+  ::CloseHandle(info.hThread);
+  process_ = info.hProcess;
+  input_ = inWrite;
+  outputRead_ = outRead;
+  reader_ = std::thread([this] {
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(outputRead_, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+      std::lock_guard lock(mutex_);
+      for (DWORD i = 0; i < got; ++i) {
+        if (buffer[i] != '\r') output_.push_back(buffer[i]);
+      }
+    }
+  });
+}
+
+ConsoleProgram::~ConsoleProgram() {
+  if (process_ != nullptr) {
+    if (::WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) ::TerminateProcess(process_, 1);
+    ::WaitForSingleObject(process_, INFINITE);
+  }
+  CloseInput();
+  if (reader_.joinable()) reader_.join();
+  if (outputRead_ != nullptr) ::CloseHandle(outputRead_);
+  if (process_ != nullptr) ::CloseHandle(process_);
+}
+
+bool ConsoleProgram::WaitForOutput(const std::string& text, uint32_t timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Output().find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    ::Sleep(10);
+  }
+  return true;
+}
+
+std::string ConsoleProgram::Output() {
+  std::lock_guard lock(mutex_);
+  return output_;
+}
+
+void ConsoleProgram::CloseInput() {
+  if (input_ != nullptr) ::CloseHandle(input_);
+  input_ = nullptr;
+}
+
+bool ConsoleProgram::WaitForExit(uint32_t timeoutMs, uint32_t& exitCode) {
+  if (process_ == nullptr || ::WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) {
+    return false;
+  }
+  DWORD code = 0;
+  ::GetExitCodeProcess(process_, &code);
+  exitCode = code;
+  return true;
+}
+
+}  // namespace wine_testing
