@@ -8,6 +8,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "export_table.h"
 #include "renderer_fixture.h"
 
 namespace koexp_standin::testing {
@@ -16,30 +17,13 @@ namespace {
 constexpr char kFaults[] = "SOFTWARE\\KoExpVimaStandin\\Faults";
 constexpr char kCalls[] = "SOFTWARE\\KoExpVimaStandin\\Calls";
 
-std::set<std::string> ExportedNames(HMODULE module) {
-  const auto* base = reinterpret_cast<const uint8_t*>(module);
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& directory =
-      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-  std::set<std::string> names;
-  if (directory.VirtualAddress == 0) return names;
-  const auto* exports =
-      reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + directory.VirtualAddress);
-  const auto* nameRvas = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
-  for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
-    names.insert(reinterpret_cast<const char*>(base + nameRvas[i]));
-  }
-  return names;
-}
-
 TEST(KoExpVimaLibrary, ExportsOnlyTheFactorysTwoMembers) {
   const HMODULE module = ::GetModuleHandleA("KoExpVima.dll");
   ASSERT_NE(module, nullptr) << "the test program imports KoExpVima.dll";
   const std::set<std::string> expected = {
       "_ZN24KoExpVimaRendererFactory14CreateRendererEv",
       "_ZN24KoExpVimaRendererFactory15DestroyRendererEP19IKoExpVimaInterface"};
-  EXPECT_EQ(ExportedNames(module), expected);
+  EXPECT_EQ(wine_testing::ExportedNames(module), expected);
   for (const std::string& name : expected) {
     EXPECT_NE(::GetProcAddress(module, name.c_str()), nullptr) << name;
   }

@@ -1,0 +1,267 @@
+// lumorahost.exe as an operator meets it under Wine: its exports and resources, the
+// installer's cases with their messages and exit codes, the registration the control
+// manager and the registry hold, and the service started by the control manager
+// answering a DMFT until it is removed.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "channel/dmft_channel.h"
+#include "child_process.h"
+#include "entry/command_line.h"
+#include "entry/win32/installer.h"
+#include "export_table.h"
+
+namespace {
+
+using wine_testing::ChildResult;
+using wine_testing::RunChild;
+
+std::string Executable() { return wine_testing::ProgramFolder() + "lumorahost.exe"; }
+ChildResult Lumorahost(const std::string& arguments) {
+  return RunChild("\"" + Executable() + "\" " + arguments);
+}
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// Removes the service and its sources, whatever state an earlier test left.
+void Uninstall() {
+  const SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  if (manager == nullptr) return;
+  const SC_HANDLE service = ::OpenServiceW(manager, L"LumoraSvc", SERVICE_STOP | DELETE);
+  if (service != nullptr) {
+    SERVICE_STATUS status{};
+    ::ControlService(service, SERVICE_CONTROL_STOP, &status);
+    ::DeleteService(service);
+    ::CloseServiceHandle(service);
+  }
+  ::CloseServiceHandle(manager);
+  for (const wchar_t* source : entry::win32::kEventSources) {
+    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE,
+                    (std::wstring(entry::win32::kEventLogKey) + source).c_str());
+  }
+}
+
+class LumorahostTest : public ::testing::Test {
+ protected:
+  LumorahostTest() { Uninstall(); }
+  ~LumorahostTest() override { Uninstall(); }
+};
+
+TEST(LumorahostImage, ExportsTheFactorysAssignmentOperatorsAndNothingElse) {
+  const HMODULE module =
+      ::LoadLibraryExA(Executable().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  ASSERT_NE(module, nullptr) << ::GetLastError();
+  const std::set<std::string> expected = {"_ZN24KoExpVimaRendererFactoryaSERKS_",
+                                          "_ZN24KoExpVimaRendererFactoryaSEOS_"};
+  EXPECT_EQ(wine_testing::ExportedNames(module), expected);
+  ::FreeLibrary(module);
+}
+
+TEST(LumorahostImage, EntriesReadAsTheirTwoStringsAndTheVersionIsSet) {
+  const HMODULE module =
+      ::LoadLibraryExW(Wide(Executable()).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr) << ::GetLastError();
+  DWORD_PTR strings[] = {reinterpret_cast<DWORD_PTR>(L"Lumora Service"),
+                         reinterpret_cast<DWORD_PTR>(L"Server: Unknown cmd type, 7.")};
+  wchar_t text[256] = {};
+  const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY,
+                                        module, 0, 0, text, static_cast<DWORD>(std::size(text)),
+                                        reinterpret_cast<va_list*>(strings));
+  ::FreeLibrary(module);
+  ASSERT_GT(length, 0u) << ::GetLastError();
+  EXPECT_EQ(std::wstring(text), L"Lumora Service: Server: Unknown cmd type, 7.\r\n");
+
+  const std::wstring path = Wide(Executable());
+  DWORD ignored = 0;
+  const DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
+  ASSERT_GT(size, 0u);
+  std::vector<BYTE> info(size);
+  ASSERT_TRUE(::GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT fixedSize = 0;
+  ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize));
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+  wchar_t* product = nullptr;
+  UINT productSize = 0;
+  ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\ProductName",
+                               reinterpret_cast<void**>(&product), &productSize));
+  EXPECT_EQ(std::wstring(product), L"Lumora");
+}
+
+TEST_F(LumorahostTest, SwitchesThatAreNotInstallOrRemoveEndSilently) {
+  for (const char* arguments : {"-start", "/", "-installx"}) {
+    const ChildResult result = Lumorahost(arguments);
+    EXPECT_EQ(result.exitCode, 0u) << arguments;
+    EXPECT_EQ(result.out, "") << arguments;
+  }
+}
+
+TEST_F(LumorahostTest, InstallRegistersTheServiceAndItsEventSources) {
+  const ChildResult install = Lumorahost("/INSTALL");
+  EXPECT_EQ(install.exitCode, 0u) << install.out;
+  // Wine refuses the flag that applies recovery to failures with an exit code (124);
+  // Windows takes it and prints only the last line.
+  EXPECT_EQ(install.out,
+            "ChangeServiceConfig2 failed w/err 0x0000007c\n"
+            "LumoraSvc is installed.\n");
+
+  const SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  const SC_HANDLE service = ::OpenServiceW(manager, L"LumoraSvc", SERVICE_QUERY_CONFIG);
+  ASSERT_NE(service, nullptr);
+  DWORD needed = 0;
+  ::QueryServiceConfigW(service, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
+  ASSERT_TRUE(::QueryServiceConfigW(service, config, needed, &needed));
+  EXPECT_EQ(config->dwServiceType, static_cast<DWORD>(SERVICE_WIN32_OWN_PROCESS));
+  EXPECT_EQ(config->dwStartType, static_cast<DWORD>(SERVICE_AUTO_START));
+  EXPECT_EQ(config->dwErrorControl, static_cast<DWORD>(SERVICE_ERROR_NORMAL));
+  EXPECT_EQ(std::wstring(config->lpBinaryPathName), L"\"" + Wide(Executable()) + L"\"");
+  EXPECT_EQ(std::wstring(config->lpServiceStartName), L"NT AUTHORITY\\LocalService");
+  EXPECT_EQ(std::wstring(config->lpDisplayName), L"Lumora Svc");
+  ::CloseServiceHandle(service);
+  ::CloseServiceHandle(manager);
+
+  for (const wchar_t* source : entry::win32::kEventSources) {
+    const std::wstring key = std::wstring(entry::win32::kEventLogKey) + source;
+    wchar_t file[MAX_PATH] = {};
+    DWORD fileSize = sizeof file;
+    EXPECT_EQ(::RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"EventMessageFile",
+                             RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, file, &fileSize),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::wstring(file), Wide(Executable()));
+    DWORD types = 0;
+    DWORD typesSize = sizeof types;
+    EXPECT_EQ(::RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"TypesSupported", RRF_RT_REG_DWORD,
+                             nullptr, &types, &typesSize),
+              ERROR_SUCCESS);
+    EXPECT_EQ(types, 7u);
+  }
+
+  // A second install fails with the control manager's code, as its exit code too.
+  const ChildResult again = Lumorahost("-install");
+  EXPECT_EQ(again.exitCode, 1073u);
+  EXPECT_EQ(again.out, "CreateService failed w/err 0x00000431\n");
+
+  // Removing a service that does not run prints no stopping lines; the sources go too.
+  const ChildResult remove = Lumorahost("-remove");
+  EXPECT_EQ(remove.exitCode, 0u);
+  EXPECT_EQ(remove.out, "LumoraSvc is removed.\n");
+  for (const wchar_t* source : entry::win32::kEventSources) {
+    HKEY key = nullptr;
+    EXPECT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                              (std::wstring(entry::win32::kEventLogKey) + source).c_str(), 0,
+                              KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
+  }
+  const ChildResult removeAgain = Lumorahost("/Remove");
+  EXPECT_EQ(removeAgain.exitCode, 1060u);
+  EXPECT_EQ(removeAgain.out, "OpenService failed w/err 0x00000424\n");
+}
+
+// What the installer hands the control manager for recovery, since Wine keeps none of it.
+struct RecoveryRecord {
+  DWORD resetPeriod = 0;
+  std::vector<SC_ACTION> actions;
+  int flagCalls = 0;
+  BOOL flag = FALSE;
+};
+RecoveryRecord recorded;
+
+BOOL WINAPI RecordRecovery(SC_HANDLE, DWORD level, LPVOID info) {
+  if (level == SERVICE_CONFIG_FAILURE_ACTIONS) {
+    const auto* failure = static_cast<const SERVICE_FAILURE_ACTIONSW*>(info);
+    recorded.resetPeriod = failure->dwResetPeriod;
+    recorded.actions.assign(failure->lpsaActions, failure->lpsaActions + failure->cActions);
+  } else if (level == SERVICE_CONFIG_FAILURE_ACTIONS_FLAG) {
+    ++recorded.flagCalls;
+    recorded.flag =
+        static_cast<const SERVICE_FAILURE_ACTIONS_FLAG*>(info)->fFailureActionsOnNonCrashFailures;
+  }
+  return TRUE;
+}
+
+TEST_F(LumorahostTest, RecoveryRestartsAFewTimesADayAlsoAfterFailedStartsAndStops) {
+  entry::win32::UseServiceConfigWriter(RecordRecovery);
+  const uint32_t installed = entry::win32::InstallService();
+  entry::win32::UseServiceConfigWriter(nullptr);
+  ASSERT_EQ(installed, 0u);
+  EXPECT_EQ(recorded.resetPeriod, 86400u);
+  ASSERT_EQ(recorded.actions.size(), 3u);
+  const DWORD delays[] = {5000, 30000, 60000};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(recorded.actions[i].Type, SC_ACTION_RESTART);
+    EXPECT_EQ(recorded.actions[i].Delay, delays[i]);
+  }
+  EXPECT_EQ(recorded.flagCalls, 1);
+  EXPECT_TRUE(recorded.flag);
+  EXPECT_EQ(entry::win32::RemoveService(), 0u);
+}
+
+TEST_F(LumorahostTest, WithoutASwitchItPrintsTheUsageAndTriesToRunAsTheService) {
+  // From a console no control manager waits for the process: the dispatcher fails (under
+  // Wine after about 10 s) with 1063.
+  const ChildResult result = Lumorahost("install");
+  EXPECT_EQ(result.exitCode, 0u);
+  EXPECT_EQ(result.out,
+            "Parameters:\n"
+            " -install  to install the service.\n"
+            " -remove  to remove the service.\n"
+            "Service failed to run w/err 0x00000427\n");
+}
+
+// The DMFT's side of one request; true when answered within 5 s.
+bool Answered() {
+  const HANDLE mapping = ::OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, DMFT_SHARED_MEMORY_NAME);
+  const HANDLE start = ::OpenEventA(EVENT_MODIFY_STATE, FALSE, DMFT_EVENT_START_PROCESS);
+  const HANDLE complete = ::OpenEventA(SYNCHRONIZE, FALSE, DMFT_EVENT_COMPLETE_PROCESS);
+  bool answered = false;
+  if (mapping != nullptr && start != nullptr && complete != nullptr) {
+    auto* record = static_cast<DMFTSharedData*>(
+        ::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(DMFTSharedData)));
+    if (record != nullptr && record->dwServerStatus == 1) {
+      record->dwCmd = CMD_INIT;
+      ::SetEvent(start);
+      answered = ::WaitForSingleObject(complete, 5000) == WAIT_OBJECT_0;
+    }
+    if (record != nullptr) ::UnmapViewOfFile(record);
+  }
+  for (HANDLE handle : {mapping, start, complete}) {
+    if (handle != nullptr) ::CloseHandle(handle);
+  }
+  return answered;
+}
+
+DWORD ServiceState() {
+  const SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  const SC_HANDLE service = ::OpenServiceW(manager, L"LumoraSvc", SERVICE_QUERY_STATUS);
+  SERVICE_STATUS status{};
+  const BOOL queried = service != nullptr && ::QueryServiceStatus(service, &status);
+  if (service != nullptr) ::CloseServiceHandle(service);
+  ::CloseServiceHandle(manager);
+  return queried ? status.dwCurrentState : 0;
+}
+
+TEST_F(LumorahostTest, TheControlManagersServiceAnswersADmftUntilItIsRemoved) {
+  ASSERT_EQ(Lumorahost("-install").exitCode, 0u);
+  const ChildResult start = RunChild("sc.exe start LumoraSvc");
+  EXPECT_EQ(start.exitCode, 0u) << start.out;
+  bool running = false;
+  for (int i = 0; i < 300 && !running; ++i) {
+    running = ServiceState() == SERVICE_RUNNING && Answered();
+    if (!running) ::Sleep(100);
+  }
+  ASSERT_TRUE(running) << "the service never answered";
+
+  const ChildResult remove = Lumorahost("-remove");
+  EXPECT_EQ(remove.exitCode, 0u);
+  // Wine reports the stop at once, so no dot follows the first line.
+  EXPECT_EQ(remove.out, "Stopping LumoraSvc.\nLumoraSvc is stopped.\nLumoraSvc is removed.\n");
+  EXPECT_FALSE(Answered());
+}
+
+}  // namespace
