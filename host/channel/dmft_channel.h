@@ -16,8 +16,17 @@
  *      own input unchanged.
  * The service sets the completion event exactly once for every start signal, whatever
  * the command, including unknown ones. Send nothing while dwServerStatus is 0: the
- * service sets it to 1 once its effects are set up and back to 0 when it stops. When it
- * stops it may set the completion event up to twice without a request.
+ * service sets it to 1 once its effects are set up and back to 0 when it stops.
+ *
+ * Stops and restarts of the service:
+ *   - A request in flight when the service stops is answered (with the record as the
+ *     service last left it); the stop may set the completion event once more without a
+ *     request. A request sent at the very moment of the stop may go unanswered: wait for
+ *     the completion with a time-out, and when it runs out read dwServerStatus again.
+ *   - On reading 0 after having seen 1, close the region and both events: a service that
+ *     starts again creates them anew and gives up its start while another process still
+ *     holds the region. Then try to open all three by name again, every 200 ms or so;
+ *     once they open and dwServerStatus reads 1, start again with CMD_INIT.
  *
  * Frame size, from the header (computed without 32-bit overflow):
  *   DMFT_FORMAT_NV12 (1): a luma plane of dwHeight rows of dwStride bytes, then the
