@@ -1,0 +1,142 @@
+// dmft-sim's run.
+#include "session.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "dmft_channel.h"
+
+namespace dmft_sim {
+
+namespace {
+
+uint32_t ServerStatus(DMFTSharedData* record) {
+  return std::atomic_ref<uint32_t>(record->dwServerStatus).load();
+}
+
+}  // namespace
+
+uint8_t GeometryNumber(const Geometry& geometry) {
+  uint32_t hash = 2166136261u;
+  for (uint32_t word : {geometry.width, geometry.height, geometry.stride, geometry.format}) {
+    hash = (hash ^ word) * 16777619u;
+  }
+  return static_cast<uint8_t>(hash % 255 + 1);
+}
+
+Session::Session(ChannelPeer& peer, SessionSettings settings, FrameSource source, LineSink lines,
+                 PairSink pairs)
+    : peer_(peer),
+      settings_(std::move(settings)),
+      source_(std::move(source)),
+      lines_(std::move(lines)),
+      pairs_(std::move(pairs)),
+      sent_(DMFT_MAX_FRAME_BYTES),
+      answer_(DMFT_MAX_FRAME_BYTES) {}
+
+bool Session::Connect() {
+  const uint64_t deadline = peer_.NowMicroseconds() + uint64_t{settings_.serviceWaitMs} * 1000;
+  while (true) {
+    if (peer_.Open()) {
+      if (ServerStatus(peer_.Record()) == 1) break;
+      // Open, but not ready yet: the region is kept and its status read again.
+      while (ServerStatus(peer_.Record()) != 1 && peer_.NowMicroseconds() < deadline) {
+        peer_.SleepMs(settings_.reopenPeriodMs);
+      }
+      if (ServerStatus(peer_.Record()) == 1) break;
+      peer_.Close();
+    }
+    if (peer_.NowMicroseconds() >= deadline) {
+      lines_("dmft-sim: no service was ready within " + std::to_string(settings_.serviceWaitMs) +
+             " ms");
+      return false;
+    }
+    peer_.SleepMs(settings_.reopenPeriodMs);
+  }
+  connected_ = true;
+  // A completion left from before belongs to no request of ours.
+  peer_.TakePendingCompletion();
+  return Request(CMD_INIT, settings_.phases.front().geometry, 0);
+}
+
+bool Session::Follow() {
+  if (connected_ && ServerStatus(peer_.Record()) == 1) return true;
+  if (connected_) {
+    lines_("dmft-sim: the service stopped; waiting for it to come back");
+    peer_.Close();
+    connected_ = false;
+    tally_.AddRestart();
+  }
+  if (!Connect()) return false;
+  lines_("dmft-sim: connected to the service");
+  return true;
+}
+
+bool Session::Request(uint32_t command, const Geometry& geometry, uint64_t index) {
+  DMFTSharedData* record = peer_.Record();
+  const uint64_t bytes = FrameBytes(geometry);
+  if (peer_.TakePendingCompletion()) {
+    // The stop may set the completion once without a request; any other is extra.
+    if (ServerStatus(record) == 1) tally_.AddExtra();
+  }
+  record->dwWidth = geometry.width;
+  record->dwHeight = geometry.height;
+  record->dwStride = geometry.stride;
+  record->dwMediaFormat = geometry.format;
+  record->dwCmd = command;
+  Stamp stamp;
+  if (command == CMD_PROCESS) {
+    source_(sent_.data(), geometry, index);
+    stamp = Stamp{GeometryNumber(geometry), sequence_};
+    sequence_ = sequence_ == kLargestSequence ? 0 : sequence_ + 1;
+    WriteStamp(sent_.data(), geometry, stamp);
+    std::memcpy(record->frameData, sent_.data(), bytes);
+  }
+  const uint64_t begin = peer_.NowMicroseconds();
+  peer_.SignalStart();
+  if (!peer_.WaitForCompletion(settings_.answerTimeoutMs)) {
+    // A request sent just as the service stops may go unanswered; any other is missing.
+    if (ServerStatus(record) == 1) {
+      tally_.AddMissing();
+      lines_("dmft-sim: no answer within " + std::to_string(settings_.answerTimeoutMs) + " ms");
+    }
+    return false;
+  }
+  tally_.AddRoundTrip(static_cast<double>(peer_.NowMicroseconds() - begin));
+  if (command != CMD_PROCESS) {
+    tally_.AddCommandAnswered();
+    return true;
+  }
+  std::memcpy(answer_.data(), record->frameData, bytes);
+  const Verdict verdict = Judge(answer_.data(), sent_.data(), geometry, stamp);
+  tally_.AddAnswer(verdict);
+  if (pairs_) pairs_(index, geometry, sent_.data(), answer_.data(), verdict);
+  return true;
+}
+
+bool Session::Run() {
+  if (settings_.phases.empty()) return true;
+  if (!Follow()) return false;
+  uint64_t index = 0;
+  for (const Phase& phase : settings_.phases) {
+    if (phase.setupFirst) {
+      if (!Follow()) return false;
+      Request(CMD_SETUP, phase.geometry, index);
+    }
+    const uint64_t interval = static_cast<uint64_t>(1e6 / phase.framesPerSecond);
+    uint64_t next = peer_.NowMicroseconds();
+    for (uint64_t n = 0; n < phase.frames; ++n, ++index) {
+      const uint64_t now = peer_.NowMicroseconds();
+      if (now < next) peer_.SleepMs(static_cast<uint32_t>((next - now) / 1000));
+      next += interval;
+      if (!Follow()) return false;
+      Request(CMD_PROCESS, phase.geometry, index);
+      if (settings_.progressEveryFrames != 0 && (index + 1) % settings_.progressEveryFrames == 0) {
+        lines_("dmft-sim: " + tally_.Summary());
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace dmft_sim

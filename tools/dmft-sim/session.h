@@ -1,0 +1,90 @@
+// dmft-sim's run: the DMFT's side of the hand-shake over a channel peer, every answer
+// judged and counted, following the service across its stops and restarts.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frame_stamp.h"
+#include "round_trips.h"
+
+struct DMFTSharedData;
+
+namespace dmft_sim {
+
+// The named objects as a DMFT holds them.
+class ChannelPeer {
+ public:
+  // Opens the region and both events by name; false (holding nothing) when any is missing.
+  virtual bool Open() = 0;
+  virtual void Close() = 0;
+  // The record while open.
+  virtual DMFTSharedData* Record() = 0;
+  // Takes a completion that is already set, if any.
+  virtual bool TakePendingCompletion() = 0;
+  virtual void SignalStart() = 0;
+  virtual bool WaitForCompletion(uint32_t timeoutMs) = 0;
+  virtual void SleepMs(uint32_t milliseconds) = 0;
+  virtual uint64_t NowMicroseconds() = 0;
+
+ protected:
+  ~ChannelPeer() = default;
+};
+
+// One stretch of frames of one geometry at one rate, after a CMD_SETUP when asked.
+struct Phase {
+  Geometry geometry;
+  uint64_t frames = 0;
+  double framesPerSecond = 30;
+  bool setupFirst = false;
+};
+
+struct SessionSettings {
+  std::vector<Phase> phases;
+  uint32_t answerTimeoutMs = 2000;
+  uint32_t reopenPeriodMs = 200;
+  uint32_t serviceWaitMs = 30000;    // how long to wait for a service that is not there
+  uint64_t progressEveryFrames = 0;  // 0: no progress lines
+};
+
+// Draws frame `index` of `geometry` into `frame` (the stamp is written over it after).
+using FrameSource = std::function<void(uint8_t* frame, const Geometry& geometry, uint64_t index)>;
+// Told of every frame's input and answer, for saving chosen pairs.
+using PairSink = std::function<void(uint64_t index, const Geometry& geometry, const uint8_t* input,
+                                    const uint8_t* answer, const Verdict& verdict)>;
+// One line of output (progress and events), without its line end.
+using LineSink = std::function<void(const std::string& line)>;
+
+class Session {
+ public:
+  Session(ChannelPeer& peer, SessionSettings settings, FrameSource source, LineSink lines,
+          PairSink pairs = {});
+  // Runs every phase; false when the service could not be reached in time.
+  bool Run();
+  const RunTally& Tally() const { return tally_; }
+
+ private:
+  bool Connect();
+  // Reads dwServerStatus; on 0 after 1, closes and connects again (with CMD_INIT).
+  bool Follow();
+  // One request; false when it went unanswered.
+  bool Request(uint32_t command, const Geometry& geometry, uint64_t index);
+
+  ChannelPeer& peer_;
+  SessionSettings settings_;
+  FrameSource source_;
+  LineSink lines_;
+  PairSink pairs_;
+  RunTally tally_;
+  bool connected_ = false;
+  uint32_t sequence_ = 0;
+  std::vector<uint8_t> sent_;
+  std::vector<uint8_t> answer_;
+};
+
+// The geometry's number in its stamps: the same geometry always gets the same number.
+uint8_t GeometryNumber(const Geometry& geometry);
+
+}  // namespace dmft_sim
