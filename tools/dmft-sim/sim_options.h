@@ -1,0 +1,37 @@
+// dmft-sim's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "session.h"
+
+namespace dmft_sim {
+
+struct SimOptions {
+  SessionSettings session;
+  std::string rawFile;     // frames read from this file instead of the scene
+  std::string saveFolder;  // input/output pairs saved here as PNG
+  uint64_t saveEvery = 0;  // every N-th frame's pair (0: none)
+};
+
+inline constexpr char kUsage[] =
+    "usage: dmft-sim [--phase WxH[,nv12|yuy2][,FRAMES][,FPS][,setup]]... [--stride BYTES]\n"
+    "                [--raw FILE] [--save FOLDER] [--save-every N] [--timeout MS]\n"
+    "                [--wait MS] [--progress N]\n"
+    "  --phase     frames of one geometry and rate (repeatable; default 1280x720,nv12,300,30);\n"
+    "              setup sends CMD_SETUP before the phase\n"
+    "  --stride    row pitch of NV12 phases (default: the width)\n"
+    "  --raw       frames read from a raw file of the first phase's size, over and over\n"
+    "  --save      save input and output pairs as PNG into FOLDER (with --save-every N)\n"
+    "  --timeout   how long to wait for an answer (default 2000 ms)\n"
+    "  --wait      how long to wait for a service to be ready (default 30000 ms)\n"
+    "  --progress  a progress line every N frames\n";
+
+// The options, or nothing with the reason in `error`.
+std::optional<SimOptions> ParseOptions(const std::vector<std::string>& arguments,
+                                       std::string& error);
+
+}  // namespace dmft_sim
