@@ -1,0 +1,153 @@
+// dmft-sim.exe: the camera pipeline's side of the frame exchange, for tests and the demo.
+// It sends CMD_INIT, then frames of each phase (the moving camera scene, or frames of a
+// raw file) at the phase's rate, judges every answer, follows the service across its stops
+// and restarts, and prints a summary. Exit code: 0 when every request got one right answer,
+// 1 when any answer was torn, foreign, missing or extra, 2 for a bad command line, 3 when
+// no service was ready.
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "camera_scene.h"
+#include "picture.h"
+#include "session.h"
+#include "sim_options.h"
+#include "win32/named_channel.h"
+#include "win32/png_file.h"
+
+namespace {
+
+void PrintLine(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+std::wstring Widen(const std::string& text) {
+  const int length = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length > 0 ? length : 1), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
+  wide.resize(wide.size() - 1);
+  return wide;
+}
+
+// The frames of a raw file, one after the other and over again, for phases of the first
+// phase's geometry; the camera scene for any other.
+class FrameMaker {
+ public:
+  FrameMaker(std::vector<uint8_t> raw, const dmft_sim::Geometry& rawGeometry)
+      : raw_(std::move(raw)), rawGeometry_(rawGeometry) {}
+
+  void Draw(uint8_t* frame, const dmft_sim::Geometry& geometry, uint64_t index) const {
+    const uint64_t bytes = dmft_sim::FrameBytes(geometry);
+    if (!raw_.empty() && geometry == rawGeometry_) {
+      const uint64_t frames = raw_.size() / bytes;
+      std::copy_n(raw_.data() + (index % frames) * bytes, bytes, frame);
+      return;
+    }
+    camera_scene::FrameBuffer buffer;
+    buffer.data = frame;
+    buffer.format =
+        geometry.format == 2 ? camera_scene::PixelFormat::Yuy2 : camera_scene::PixelFormat::Nv12;
+    buffer.width = static_cast<int32_t>(geometry.width);
+    buffer.height = static_cast<int32_t>(geometry.height);
+    buffer.stride = static_cast<int32_t>(geometry.stride);
+    camera_scene::Draw(buffer, index);
+  }
+
+ private:
+  std::vector<uint8_t> raw_;
+  dmft_sim::Geometry rawGeometry_;
+};
+
+// Saves every N-th processed answer beside the input it was made from.
+class PairSaver {
+ public:
+  PairSaver(std::string folder, uint64_t every) : folder_(std::move(folder)), every_(every) {}
+
+  void Take(uint64_t index, const dmft_sim::Geometry& geometry, const uint8_t* input,
+            const uint8_t* answer, const dmft_sim::Verdict& verdict) {
+    const uint64_t bytes = dmft_sim::FrameBytes(geometry);
+    if (verdict.kind == dmft_sim::AnswerKind::Processed && haveLast_ && lastGeometry_ == geometry &&
+        verdict.stamp.sequence == lastSequence_ && index / every_ != savedGroup_) {
+      savedGroup_ = index / every_;
+      char name[64];
+      std::snprintf(name, sizeof name, "\\frame_%06llu_", static_cast<unsigned long long>(index));
+      Save(folder_ + name + "in.png", last_.data(), geometry);
+      Save(folder_ + name + "out.png", answer, geometry);
+    }
+    last_.assign(input, input + bytes);
+    lastGeometry_ = geometry;
+    const auto stamp = dmft_sim::ReadStamp(input, geometry, false);
+    haveLast_ = stamp.has_value();
+    if (stamp) lastSequence_ = stamp->sequence;
+  }
+
+ private:
+  static void Save(const std::string& path, const uint8_t* frame,
+                   const dmft_sim::Geometry& geometry) {
+    const long result = dmft_sim::win32::SavePng(Widen(path), dmft_sim::ToBgra(frame, geometry),
+                                                 geometry.width, geometry.height);
+    if (result != 0) {
+      PrintLine("dmft-sim: cannot save " + path + " (" + std::to_string(result) + ")");
+    }
+  }
+
+  std::string folder_;
+  uint64_t every_;
+  uint64_t savedGroup_ = ~uint64_t{0};
+  std::vector<uint8_t> last_;
+  dmft_sim::Geometry lastGeometry_{};
+  uint32_t lastSequence_ = 0;
+  bool haveLast_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  const auto options =
+      dmft_sim::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!options) {
+    std::fprintf(stderr, "dmft-sim: %s\n%s", error.c_str(), dmft_sim::kUsage);
+    return 2;
+  }
+  std::vector<uint8_t> raw;
+  const dmft_sim::Geometry rawGeometry = options->session.phases.front().geometry;
+  if (!options->rawFile.empty()) {
+    std::ifstream file(options->rawFile, std::ios::binary);
+    raw.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (!file.good() && !file.eof()) raw.clear();
+    if (raw.size() < dmft_sim::FrameBytes(rawGeometry)) {
+      std::fprintf(stderr, "dmft-sim: %s holds no whole %ux%u frame\n", options->rawFile.c_str(),
+                   rawGeometry.width, rawGeometry.height);
+      return 2;
+    }
+  }
+  if (!options->saveFolder.empty()) ::CreateDirectoryA(options->saveFolder.c_str(), nullptr);
+
+  const FrameMaker maker(std::move(raw), rawGeometry);
+  PairSaver saver(options->saveFolder, options->saveEvery);
+  dmft_sim::win32::NamedChannel channel;
+  dmft_sim::PairSink pairs;
+  if (!options->saveFolder.empty() && options->saveEvery != 0) {
+    pairs = [&saver](uint64_t index, const dmft_sim::Geometry& geometry, const uint8_t* input,
+                     const uint8_t* answer, const dmft_sim::Verdict& verdict) {
+      saver.Take(index, geometry, input, answer, verdict);
+    };
+  }
+  dmft_sim::Session session(
+      channel, options->session,
+      [&maker](uint8_t* frame, const dmft_sim::Geometry& geometry, uint64_t index) {
+        maker.Draw(frame, geometry, index);
+      },
+      PrintLine, pairs);
+  const bool ran = session.Run();
+  PrintLine("dmft-sim: " + session.Tally().Summary() + "; restarts " +
+            std::to_string(session.Tally().Restarts()));
+  if (!ran) return 3;
+  return session.Tally().Failures() == 0 ? 0 : 1;
+}
