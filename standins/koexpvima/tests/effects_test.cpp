@@ -193,7 +193,9 @@ TEST(KoExpEffects, BackgroundBlurSoftensTheBackgroundAndKeepsTheForeground) {
     const auto background = [&](int32_t x, int32_t y) { return run.Background(x, y); };
     EXPECT_LT(Roughness(run.output, background), Roughness(run.input, background) * 0.3);
     EXPECT_LE(run.MaxDifference([&](int32_t x, int32_t y) { return run.Foreground(x, y); }), 2);
-    if (format == kKoExpFormatNv12) EXPECT_TRUE(SavePicture(run.output, "background_blur"));
+    if (format == kKoExpFormatNv12) {
+      EXPECT_TRUE(SavePicture(run.output, "background_blur"));
+    }
   }
 }
 
@@ -230,7 +232,9 @@ TEST(KoExpEffects, BackgroundImageReplacesTheBackgroundAndKeepsTheForeground) {
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_LE(run.MaxDifference([&](int32_t x, int32_t y) { return run.Foreground(x, y); }), 2);
-    if (format == kKoExpFormatNv12) EXPECT_TRUE(SavePicture(run.output, "background_image"));
+    if (format == kKoExpFormatNv12) {
+      EXPECT_TRUE(SavePicture(run.output, "background_image"));
+    }
   }
 }
 
@@ -323,11 +327,15 @@ TEST(KoExpEffects, FaceBeautyLowersTheVarianceInsideTheForegroundOnly) {
       run.Run(Beauty(3, level.level));
       const double variance = GrainVariance(run.output, skin);
       EXPECT_LE(variance, input * level.atMost);
-      if (level.level > 2) EXPECT_LT(variance, previous);
+      if (level.level > 2) {
+        EXPECT_LT(variance, previous);
+      }
       previous = variance;
       EXPECT_EQ(run.MaxDifference([&](int32_t x, int32_t y) { return run.Background(x, y); }), 0);
     }
-    if (format == kKoExpFormatNv12) EXPECT_TRUE(SavePicture(run.output, "face_beauty"));
+    if (format == kKoExpFormatNv12) {
+      EXPECT_TRUE(SavePicture(run.output, "face_beauty"));
+    }
   }
 }
 

@@ -66,7 +66,9 @@ TEST(CameraScene, DrawsThePictureWithSkinOnTheFigureOnly) {
     const auto stride = static_cast<size_t>(buffer.frame.stride);
     for (size_t i = 0; i < buffer.bytes.size(); ++i) {
       const bool picture = i / stride < buffer.Rows() && i % stride < buffer.RowBytes();
-      if (!picture) ASSERT_EQ(buffer.bytes[i], kUntouched) << i;
+      if (!picture) {
+        ASSERT_EQ(buffer.bytes[i], kUntouched) << i;
+      }
     }
     const Figure figure = FigureAt(width, height, 20);
     size_t skin = 0, background = 0;
