@@ -2,6 +2,15 @@
 #include "mask_blend.h"
 
 namespace koexp_standin {
+namespace {
+
+// a * opacity / 255 + b * (255 - opacity) / 255, rounded.
+uint8_t Mix(uint8_t a, uint8_t b, uint8_t opacity) {
+  const uint32_t sum = uint32_t{a} * opacity + uint32_t{b} * (255u - opacity) + 128u;
+  return static_cast<uint8_t>((sum + (sum >> 8)) >> 8);
+}
+
+}  // namespace
 
 void KeepForeground(Plane& picture, const Plane& background, const Plane& opacity) {
   for (int32_t y = 0; y < picture.Height(); ++y) {

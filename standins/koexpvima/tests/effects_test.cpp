@@ -40,7 +40,7 @@ struct SceneRun {
       : input(format, width, height, RowBytes(format, width) + 24),
         output(format, width, height, RowBytes(format, width) + 8),
         figure(camera_scene::FigureAt(width, height, kFrame)) {
-    DrawScene(input, kFrame);
+    EXPECT_TRUE(DrawScene(input, kFrame));
   }
   void Run(const EffectSettings& settings) {
     pipeline.Run({ImageOf(input), ImageOf(output)}, settings);

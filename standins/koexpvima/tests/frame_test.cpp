@@ -177,10 +177,8 @@ struct PictureCase {
 };
 
 constexpr PictureCase kPictureCases[] = {
-    {kKoExpFormatNv12, 64, 36, 72},
-    {kKoExpFormatNv12, 10, 6, 10},
-    {kKoExpFormatYuy2, 48, 28, 104},
-    {kKoExpFormatYuy2, 6, 6, 12},
+    {kKoExpFormatNv12, 64, 36, 72}, {kKoExpFormatNv12, 10, 6, 10}, {kKoExpFormatYuy2, 48, 28, 104},
+    {kKoExpFormatYuy2, 12, 5, 32},  {kKoExpFormatYuy2, 6, 6, 12},
 };
 
 ::testing::Message Describe(const PictureCase& c) {
@@ -253,7 +251,8 @@ TEST_F(KoExpFrames, WithEffectsOnOnlyThePictureIsWritten) {
     SCOPED_TRACE(Describe(c));
     TestFrame input(c.format, c.width, c.height, c.stride + 4);
     TestFrame output(c.format, c.width, c.height, c.stride);
-    DrawScene(input, 30);
+    // The scene takes even sizes only; a picture of an odd height gets the pattern.
+    if (!DrawScene(input, 30)) input.FillPattern();
     ASSERT_EQ(renderer_->ProcessingFrame(context, &input.record, &output.record), kSuccess);
     ASSERT_EQ(SyncUntilDone(*renderer_, context), kSuccess);
     const OutputChanges changes = Compare(input, output);

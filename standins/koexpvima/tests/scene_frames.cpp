@@ -5,13 +5,13 @@
 
 namespace koexp_standin::testing {
 
-void DrawScene(TestFrame& target, uint64_t frame) {
+bool DrawScene(TestFrame& target, uint64_t frame) {
   const camera_scene::FrameBuffer buffer{
       target.bytes.data(),
       target.record.format == kKoExpFormatNv12 ? camera_scene::PixelFormat::Nv12
                                                : camera_scene::PixelFormat::Yuy2,
       target.record.width, target.record.height, target.record.stride};
-  camera_scene::Draw(buffer, frame);
+  return camera_scene::Draw(buffer, frame);
 }
 
 FrameImage ImageOf(TestFrame& frame) {

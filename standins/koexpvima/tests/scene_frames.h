@@ -13,8 +13,9 @@ struct Yuv {
   int y, u, v;
 };
 
-// Draws scene frame `frame` into the picture of `target` (NV12 or YUY2, even sizes).
-void DrawScene(TestFrame& target, uint64_t frame);
+// Draws scene frame `frame` into the picture of `target` (NV12 or YUY2); false, with
+// nothing drawn, for a size the scene does not take (odd).
+bool DrawScene(TestFrame& target, uint64_t frame);
 // The frame as the worker sees it.
 FrameImage ImageOf(TestFrame& frame);
 // The luma of pixel (x, y) and the chroma sample that serves it.
