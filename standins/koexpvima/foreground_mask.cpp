@@ -39,7 +39,7 @@ void ForegroundMask::Find(const PlanarPicture& picture) {
   grid_.FillHoles();
   FindBounds();
 
-  // The edge is feathered over about a cell on each side: the grid as 0 / 255, blurred.
+  // The edge is feathered over about two cells on each side: the grid as 0 / 255, blurred.
   feathered_.Resize(grid_.Width(), grid_.Height());
   for (int32_t y = 0; y < grid_.Height(); ++y) {
     uint8_t* row = feathered_.Row(y);
