@@ -11,7 +11,7 @@ namespace {
 constexpr uint32_t kMinU = 77, kMaxU = 127, kMinV = 133, kMaxV = 173;
 // A region smaller than this share of the picture (1 / 100) is taken for noise.
 constexpr int32_t kMinRegionShare = 100;
-// Two passes of a 3-cell box: the edge ramps over two cells inside and two outside.
+// Two passes of a 3-cell box: the edge ramps over two cells on each side.
 constexpr int32_t kFeatherPasses = 2;
 // How far from the region's cells an opacity can be above 0: the feather, and the
 // interpolation towards the next cell's centre.
@@ -39,7 +39,11 @@ void ForegroundMask::Find(const PlanarPicture& picture) {
   grid_.FillHoles();
   FindBounds();
 
-  // The edge is feathered over about two cells on each side: the grid as 0 / 255, blurred.
+  // The edge is feathered inwards: the region less its outer ring of cells, as 0 / 255,
+  // blurred. The opacity is 255 from the fourth cell inside the region's edge, about a
+  // third on its outer ring and a tenth on the first cell outside it, so that little of
+  // the background just outside the person is kept.
+  grid_.Erode();
   feathered_.Resize(grid_.Width(), grid_.Height());
   for (int32_t y = 0; y < grid_.Height(); ++y) {
     uint8_t* row = feathered_.Row(y);

@@ -18,6 +18,9 @@ class MaskGrid {
   uint8_t At(int32_t x, int32_t y) const { return cells_[Index(x, y)]; }
   void Set(int32_t x, int32_t y, bool in) { cells_[Index(x, y)] = in ? 1 : 0; }
 
+  // Each cell becomes the smallest of its 3 x 3 neighbourhood: the region loses its
+  // outer ring of cells.
+  void Erode() { Spread(false); }
   // A 3 x 3 dilation then erosion: closes gaps of one cell. Beyond the grid's edge the
   // edge cells continue, so a region that touches the edge stays there.
   void Close();

@@ -1,6 +1,6 @@
 // The effects on the synthetic camera scene, in both formats, with padded rows of
 // different strides: what each effect changes and what it leaves alone. Each effect's
-// result is saved once as a PNG in the build tree (effect_pictures/).
+// result is saved once as a PNG beside its input in the build tree (effect_pictures/).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,8 +22,9 @@ constexpr int32_t kHeight = 360;
 // The figure stands right of the middle in this frame.
 constexpr uint64_t kFrame = 20;
 // Pixels this far inside the figure's outline are wholly foreground, this far outside it
-// wholly background: the grid's cells, the feathered edge and a cell of doubt.
-constexpr double kMargin = 20;
+// wholly background: at 360 rows a cell is 4 pixels, the opacity is 255 from the fourth
+// cell inside the region's edge, and that edge may lie a cell off the outline.
+constexpr double kMargin = 24;
 
 constexpr int32_t kFormats[] = {kKoExpFormatNv12, kKoExpFormatYuy2};
 
@@ -180,11 +181,6 @@ int Bt601Luma(double r, double g, double b) {
   return static_cast<int>(std::lround(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255));
 }
 
-TEST(KoExpEffects, TheInputSceneIsSavedForComparison) {
-  SceneRun run(kKoExpFormatNv12);
-  EXPECT_TRUE(SavePicture(run.input, "input"));
-}
-
 TEST(KoExpEffects, BackgroundBlurSoftensTheBackgroundAndKeepsTheForeground) {
   for (const int32_t format : kFormats) {
     SCOPED_TRACE(FormatName(format));
@@ -194,7 +190,7 @@ TEST(KoExpEffects, BackgroundBlurSoftensTheBackgroundAndKeepsTheForeground) {
     EXPECT_LT(Roughness(run.output, background), Roughness(run.input, background) * 0.3);
     EXPECT_LE(run.MaxDifference([&](int32_t x, int32_t y) { return run.Foreground(x, y); }), 2);
     if (format == kKoExpFormatNv12) {
-      EXPECT_TRUE(SavePicture(run.output, "background_blur"));
+      EXPECT_TRUE(SavePictures(run.input, run.output, "background_blur"));
     }
   }
 }
@@ -233,7 +229,7 @@ TEST(KoExpEffects, BackgroundImageReplacesTheBackgroundAndKeepsTheForeground) {
     EXPECT_EQ(wrong, 0);
     EXPECT_LE(run.MaxDifference([&](int32_t x, int32_t y) { return run.Foreground(x, y); }), 2);
     if (format == kKoExpFormatNv12) {
-      EXPECT_TRUE(SavePicture(run.output, "background_image"));
+      EXPECT_TRUE(SavePictures(run.input, run.output, "background_image"));
     }
   }
 }
@@ -282,7 +278,7 @@ TEST(KoExpEffects, FramingZoomsTowardsTheForeground) {
                 std::abs(before.centreX - kWidth / 2.0) / 2);
       EXPECT_GT(after.pixels, before.pixels * 1.2);
       if (format == kKoExpFormatNv12 && c.picture != nullptr) {
-        EXPECT_TRUE(SavePicture(run.output, c.picture));
+        EXPECT_TRUE(SavePictures(run.input, run.output, c.picture));
       }
     }
   }
@@ -334,7 +330,7 @@ TEST(KoExpEffects, FaceBeautyLowersTheVarianceInsideTheForegroundOnly) {
       EXPECT_EQ(run.MaxDifference([&](int32_t x, int32_t y) { return run.Background(x, y); }), 0);
     }
     if (format == kKoExpFormatNv12) {
-      EXPECT_TRUE(SavePicture(run.output, "face_beauty"));
+      EXPECT_TRUE(SavePictures(run.input, run.output, "face_beauty"));
     }
   }
 }
@@ -347,7 +343,7 @@ TEST(KoExpEffects, LightingBrightensTheForegroundOnly) {
   run.Run(Lighting(true, 200));
   EXPECT_GT(Luma(run.output, skin).mean, Luma(run.input, skin).mean + 15);
   EXPECT_EQ(run.MaxDifference([&](int32_t x, int32_t y) { return run.Background(x, y); }), 0);
-  EXPECT_TRUE(SavePicture(run.output, "lighting"));
+  EXPECT_TRUE(SavePictures(run.input, run.output, "lighting"));
 }
 
 TEST(KoExpEffects, BlurBeautyAndFramingTogetherPutTheFigureInTheMiddle) {
@@ -359,7 +355,7 @@ TEST(KoExpEffects, BlurBeautyAndFramingTogetherPutTheFigureInTheMiddle) {
   // Framed: the figure in the middle; the background blurred.
   const SkinSpread after = Skin(run.output);
   EXPECT_LT(std::abs(after.centreX - kWidth / 2.0), 20);
-  EXPECT_TRUE(SavePicture(run.output, "blur_beauty_framing"));
+  EXPECT_TRUE(SavePictures(run.input, run.output, "blur_beauty_framing"));
 }
 
 // Each configuration here turns nothing on: the output is the input picture byte for byte

@@ -13,16 +13,10 @@ namespace {
 
 uint8_t Channel(double value) { return static_cast<uint8_t>(std::clamp(value + 0.5, 0.0, 255.0)); }
 
-}  // namespace
-
-bool SavePicture(const TestFrame& frame, const std::string& name) {
-  const std::filesystem::path folder = KOEXP_PICTURE_DIR;
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return false;
-  cv::Mat picture(frame.record.height, frame.record.width, CV_8UC3);
+// `frame`'s picture into the columns of `picture` from `left` on.
+void Draw(const TestFrame& frame, cv::Mat& picture, int32_t left) {
   for (int32_t y = 0; y < frame.record.height; ++y) {
-    auto* row = picture.ptr<uint8_t>(y);
+    auto* row = picture.ptr<uint8_t>(y) + 3 * left;
     for (int32_t x = 0; x < frame.record.width; ++x) {
       const Yuv c = PixelAt(frame, x, y);
       const double l = 1.164 * (c.y - 16);
@@ -31,6 +25,18 @@ bool SavePicture(const TestFrame& frame, const std::string& name) {
       row[3 * x + 2] = Channel(l + 1.596 * (c.v - 128));
     }
   }
+}
+
+}  // namespace
+
+bool SavePictures(const TestFrame& before, const TestFrame& after, const std::string& name) {
+  const std::filesystem::path folder = KOEXP_PICTURE_DIR;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return false;
+  cv::Mat picture(before.record.height, before.record.width + after.record.width, CV_8UC3);
+  Draw(before, picture, 0);
+  Draw(after, picture, before.record.width);
   return cv::imwrite((folder / (name + ".png")).string(), picture);
 }
 

@@ -1,4 +1,4 @@
-// Saving a test frame as a PNG in the build tree, for a person to look at.
+// Saving a test frame beside its input as a PNG in the build tree, for a person to look at.
 #pragma once
 
 #include <string>
@@ -7,8 +7,8 @@
 
 namespace koexp_standin::testing {
 
-// Writes `frame`'s picture (BT.601 limited range to RGB) to `<build>/effect_pictures/<name>.png`;
-// false when it could not be written.
-bool SavePicture(const TestFrame& frame, const std::string& name);
+// Writes the pictures of `before` and `after` side by side (BT.601 limited range to RGB)
+// to `<build>/effect_pictures/<name>.png`; false when it could not be written.
+bool SavePictures(const TestFrame& before, const TestFrame& after, const std::string& name);
 
 }  // namespace koexp_standin::testing
