@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -26,7 +27,9 @@ struct SegmentationSettings {
   int32_t effect = 0;
   uint8_t blurStrength = 0;
   uint8_t extra = 0;
-  std::optional<BackgroundImage> background;  // held only when enabled with the image
+  // Held only when enabled with the image; shared by the settings that keep it, never
+  // changed once made.
+  std::shared_ptr<const BackgroundImage> background;
 };
 
 struct FramingSettings {

@@ -1,8 +1,6 @@
 // The worker thread of a context.
 #include "frame_worker.h"
 
-#include "placeholder_effect.h"
-
 namespace koexp_standin {
 
 FrameWorker::FrameWorker() : thread_([this] { Run(); }) {}
@@ -16,11 +14,13 @@ FrameWorker::~FrameWorker() {
   thread_.join();
 }
 
-bool FrameWorker::Submit(const FramePair& frame, std::chrono::milliseconds delay) {
+bool FrameWorker::Submit(const FramePair& frame, std::shared_ptr<const EffectSettings> settings,
+                         std::chrono::milliseconds delay) {
   {
     std::lock_guard lock(mutex_);
     if (Busy()) return false;
     frame_ = frame;
+    settings_ = std::move(settings);
     delay_ = delay;
     state_ = State::Queued;
   }
@@ -66,10 +66,12 @@ void FrameWorker::Loop() {
     const bool cut = changed_.wait_for(lock, delay_, [this] { return stopping_ || dropping_; });
     if (!cut) {
       const FramePair frame = frame_;
+      const std::shared_ptr<const EffectSettings> settings = settings_;
       lock.unlock();
-      ApplyPlaceholder(frame);
+      pipeline_.Run(frame, *settings);
       lock.lock();
     }
+    settings_.reset();
     state_ = cut ? State::Idle : State::Finished;
     changed_.notify_all();
   }

@@ -1,14 +1,18 @@
-// A context's worker thread: it runs one submitted frame at a time, writing the output
-// only between the submission and the poll that reports the frame finished. Started with
-// the object, stopped and joined when it goes.
+// A context's worker thread: it runs one submitted frame at a time with the effect
+// settings that held when it was submitted, writing the output only between the
+// submission and the poll that reports the frame finished. Started with the object,
+// stopped and joined when it goes.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
+#include "effect_pipeline.h"
+#include "effect_settings.h"
 #include "image_record.h"
 
 namespace koexp_standin {
@@ -27,9 +31,11 @@ class FrameWorker {
   FrameWorker(const FrameWorker&) = delete;
   FrameWorker& operator=(const FrameWorker&) = delete;
 
-  // Hands `frame` to the thread, which writes it after `delay`. False while an earlier
-  // frame is still running. A finished frame that nobody polled is forgotten.
-  bool Submit(const FramePair& frame, std::chrono::milliseconds delay);
+  // Hands `frame` to the thread, which writes it with `settings` after `delay`. False
+  // while an earlier frame is still running. A finished frame that nobody polled is
+  // forgotten. The settings are shared, never copied: nobody changes them once made.
+  bool Submit(const FramePair& frame, std::shared_ptr<const EffectSettings> settings,
+              std::chrono::milliseconds delay);
   Progress Poll();
   // Forgets the submitted frame; once this returns the worker no longer touches it.
   void Drop();
@@ -49,8 +55,10 @@ class FrameWorker {
   bool stopping_ = false;
   std::atomic<bool> failed_{false};
   FramePair frame_{};
+  std::shared_ptr<const EffectSettings> settings_;
   std::chrono::milliseconds delay_{0};
-  std::thread thread_;  // last: it starts once everything above is set
+  EffectPipeline pipeline_;  // the thread's alone
+  std::thread thread_;       // last: it starts once everything above is set
 };
 
 }  // namespace koexp_standin

@@ -128,7 +128,9 @@ int32_t Renderer::SetConfig(KoExpContext handle, const KoExpVimaConfig* config) 
       faults_.CountCall(names::kConfigRefused);
       return kInvalidArgument;
     }
-    context->settings.Apply(std::move(*update));
+    auto settings = std::make_shared<EffectSettings>(*context->settings);
+    settings->Apply(std::move(*update));
+    context->settings = std::move(settings);
     return kSuccess;
   });
 }
@@ -163,12 +165,12 @@ int32_t Renderer::ProcessingFrame(KoExpContext handle, const KoExpVimaImage* inp
     if (!frame) return kInvalidArgument;
     if (!context->prepared) return kNotPrepared;
     const std::chrono::milliseconds delay(faults_.FaultValue(names::kFrameDelayMs));
-    if (!context->worker.Submit(*frame, delay)) return kBusy;
+    if (!context->worker.Submit(*frame, context->settings, delay)) return kBusy;
     faults_.CountCall(names::kFrameSubmitted);
     faults_.SetCallValue(names::kFrameFormat, static_cast<uint32_t>(frame->input.format));
     faults_.SetCallValue(names::kFrameWidth, static_cast<uint32_t>(frame->input.width));
     faults_.SetCallValue(names::kFrameHeight, static_cast<uint32_t>(frame->input.height));
-    faults_.SetCallValue(names::kFrameEffects, context->settings.EnabledEffects());
+    faults_.SetCallValue(names::kFrameEffects, context->settings->EnabledEffects());
     return kSuccess;
   });
 }

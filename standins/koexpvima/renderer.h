@@ -42,7 +42,8 @@ class Renderer final : public IKoExpVimaInterface {
   struct Context {
     explicit Context(uintptr_t owner) : device(owner) {}
     const uintptr_t device;
-    EffectSettings settings;
+    // Made anew by every configuration taken; a frame keeps the one of its submission.
+    std::shared_ptr<const EffectSettings> settings = std::make_shared<const EffectSettings>();
     bool prepared = false;
     FrameWorker worker;
   };

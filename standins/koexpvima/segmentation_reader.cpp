@@ -10,18 +10,18 @@ namespace {
 
 constexpr uint32_t kPackedZeroBits = 0xFFF00F00u;  // bits 8-11 and 20-31
 
-std::optional<BackgroundImage> CopyBackground(const KoExpVimaImage* record) {
-  if (record == nullptr) return std::nullopt;
+std::shared_ptr<const BackgroundImage> CopyBackground(const KoExpVimaImage* record) {
+  if (record == nullptr) return nullptr;
   KoExpVimaImage image;
   std::memcpy(&image, record, sizeof image);
-  if (image.format != kKoExpFormatBgra || !HasSoundLayout(image, 4)) return std::nullopt;
-  BackgroundImage copy;
-  copy.width = image.width;
-  copy.height = image.height;
+  if (image.format != kKoExpFormatBgra || !HasSoundLayout(image, 4)) return nullptr;
+  auto copy = std::make_shared<BackgroundImage>();
+  copy->width = image.width;
+  copy->height = image.height;
   const size_t rowBytes = static_cast<size_t>(image.width) * 4;
-  copy.pixels.resize(rowBytes * static_cast<size_t>(image.height));
+  copy->pixels.resize(rowBytes * static_cast<size_t>(image.height));
   for (int32_t row = 0; row < image.height; ++row) {
-    std::memcpy(copy.pixels.data() + rowBytes * static_cast<size_t>(row),
+    std::memcpy(copy->pixels.data() + rowBytes * static_cast<size_t>(row),
                 image.data + static_cast<size_t>(image.stride) * static_cast<size_t>(row),
                 rowBytes);
   }

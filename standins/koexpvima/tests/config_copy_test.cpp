@@ -38,7 +38,7 @@ TEST(KoExpConfigCopy, TheBackgroundRowsAreCopiedWithoutTheirPadding) {
   EXPECT_EQ(settings.effect, kKoExpSegmentationBackgroundImage);
   EXPECT_EQ(settings.blurStrength, 0x23);
   EXPECT_EQ(settings.extra, 0x45);
-  ASSERT_TRUE(settings.background.has_value());
+  ASSERT_NE(settings.background, nullptr);
   EXPECT_EQ(settings.background->width, 8);
   EXPECT_EQ(settings.background->height, 4);
   ASSERT_EQ(settings.background->pixels.size(), rowBytes * 4);
@@ -53,8 +53,8 @@ TEST(KoExpConfigCopy, TheBackgroundRowsAreCopiedWithoutTheirPadding) {
 TEST(KoExpConfigCopy, NoBackgroundIsKeptForBlur) {
   TestConfigs configs;
   configs.segmentation.effect = kKoExpSegmentationBlur;
-  EXPECT_FALSE(
-      Read<SegmentationSettings>(configs.Config(kKoExpConfigSegmentation)).background.has_value());
+  EXPECT_EQ(Read<SegmentationSettings>(configs.Config(kKoExpConfigSegmentation)).background,
+            nullptr);
 }
 
 TEST(KoExpConfigCopy, FaceBeautyValuesAndPointsAreKept) {

@@ -136,6 +136,7 @@ TEST_F(KoExpFaults, AFailingSyncDropsTheRunningFrameUnwritten) {
   const KoExpContext context = NewContext();
   TestFrame input(kKoExpFormatNv12, 8, 4, 8);
   TestFrame output(kKoExpFormatNv12, 8, 4, 8);
+  input.FillPattern();
   ASSERT_EQ(renderer_->ProcessingFrame(context, &input.record, &output.record), kSuccess);
   faults_.SetStatus("SyncOperation", -20);
   EXPECT_EQ(renderer_->SyncOperation(context), -20);

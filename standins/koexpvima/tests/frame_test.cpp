@@ -1,9 +1,11 @@
 // Frames through the interface: the records ProcessingFrame refuses, the asynchronous
-// sync, and the placeholder result written inside the picture only.
+// sync, the output written inside the picture only, and the settings a frame runs with.
 #include <cstdint>
 #include <string>
 
 #include "renderer_fixture.h"
+#include "scene_frames.h"
+#include "test_configs.h"
 #include "test_frames.h"
 
 namespace koexp_standin::testing {
@@ -169,51 +171,121 @@ TEST_F(KoExpFrames, ASyncAnswersZeroOnceTheOutputIsWrittenAndThenHasNothingToFin
   EXPECT_EQ(faults_.Calls("SyncOperation.Finished"), 3u);
 }
 
-// Frames of both formats with padded rows: inside the centred rectangle (the middle half
-// of each side) the luma is 255 - input, every other byte of the picture is the input's,
-// and no byte of a row's padding or after the picture changes.
+// Frames of both formats with padded rows, input and output of different strides.
 struct PictureCase {
   int32_t format, width, height, stride;
 };
 
-uint8_t Expected(const TestFrame& in, size_t x, size_t y) {
-  const auto width = static_cast<size_t>(in.record.width);
-  const auto height = static_cast<size_t>(in.record.height);
-  const uint8_t source = in.bytes[y * static_cast<size_t>(in.record.stride) + x];
-  const bool yuy2 = in.record.format == kKoExpFormatYuy2;
-  const bool luma = yuy2 ? x % 2 == 0 : y < height;
-  const size_t column = yuy2 ? x / 2 : x;
-  const bool inside = column >= width / 4 && column < width - width / 4 && y >= height / 4 &&
-                      y < height - height / 4;
-  return luma && inside ? static_cast<uint8_t>(255 - source) : source;
+constexpr PictureCase kPictureCases[] = {
+    {kKoExpFormatNv12, 64, 36, 72}, {kKoExpFormatNv12, 10, 6, 10}, {kKoExpFormatYuy2, 48, 28, 104},
+    {kKoExpFormatYuy2, 12, 5, 32},  {kKoExpFormatYuy2, 6, 6, 12},
+};
+
+::testing::Message Describe(const PictureCase& c) {
+  return ::testing::Message() << c.format << " " << c.width << "x" << c.height << " / " << c.stride;
 }
 
-TEST_F(KoExpFrames, ThePlaceholderWritesExactlyThePictureOfTheOutput) {
-  const PictureCase cases[] = {
-      {kKoExpFormatNv12, 16, 8, 24},
-      {kKoExpFormatNv12, 10, 6, 10},
-      {kKoExpFormatYuy2, 12, 5, 32},
-      {kKoExpFormatYuy2, 6, 6, 12},
-  };
+// Bytes of the output outside its picture that changed, and picture bytes that differ
+// from the input's.
+struct OutputChanges {
+  size_t outside = 0;
+  size_t picture = 0;
+};
+
+OutputChanges Compare(const TestFrame& input, const TestFrame& output) {
+  OutputChanges changes;
+  const auto stride = static_cast<size_t>(output.record.stride);
+  for (size_t i = 0; i < output.bytes.size(); ++i) {
+    const size_t y = i / stride;
+    const size_t x = i % stride;
+    if (y < output.Rows() && x < output.RowBytes()) {
+      if (output.bytes[i] != input.bytes[y * static_cast<size_t>(input.record.stride) + x]) {
+        ++changes.picture;
+      }
+    } else if (output.bytes[i] != kUntouched) {
+      ++changes.outside;
+    }
+  }
+  return changes;
+}
+
+// Every effect configured but off: the output is the input picture byte for byte.
+TEST_F(KoExpFrames, WithEveryEffectOffTheOutputIsTheInputPictureAndNothingElse) {
   const KoExpContext context = NewContext();
-  for (const PictureCase& c : cases) {
-    SCOPED_TRACE(::testing::Message()
-                 << c.format << " " << c.width << "x" << c.height << " / " << c.stride);
+  TestConfigs configs;
+  configs.segmentation.enable = 0;
+  configs.framing.enable = 0;
+  configs.entries[0].setting.value = 0;
+  configs.lighting.enable = 0;
+  for (const uint32_t type : {kKoExpConfigSegmentation, kKoExpConfigAutoFraming,
+                              kKoExpConfigFaceBeauty, kKoExpConfigLighting}) {
+    const KoExpVimaConfig config = configs.Config(type);
+    ASSERT_EQ(renderer_->SetConfig(context, &config), kSuccess) << type;
+  }
+  for (const PictureCase& c : kPictureCases) {
+    SCOPED_TRACE(Describe(c));
     TestFrame input(c.format, c.width, c.height, c.stride + 4);
     TestFrame output(c.format, c.width, c.height, c.stride);
     input.FillPattern();
     ASSERT_EQ(renderer_->ProcessingFrame(context, &input.record, &output.record), kSuccess);
     ASSERT_EQ(SyncUntilDone(*renderer_, context), kSuccess);
-    size_t mismatches = 0;
-    for (size_t i = 0; i < output.bytes.size(); ++i) {
-      const size_t y = i / static_cast<size_t>(c.stride);
-      const size_t x = i % static_cast<size_t>(c.stride);
-      const bool picture = y < output.Rows() && x < output.RowBytes();
-      const uint8_t expected = picture ? Expected(input, x, y) : kUntouched;
-      if (output.bytes[i] != expected) ++mismatches;
-    }
-    EXPECT_EQ(mismatches, 0u);
+    const OutputChanges changes = Compare(input, output);
+    EXPECT_EQ(changes.outside, 0u);
+    EXPECT_EQ(changes.picture, 0u);
   }
+  EXPECT_EQ(faults_.Calls("ProcessingFrame.Effects"), 0u);
+}
+
+// Every effect on, over the camera scene: the picture changes, and nothing outside it is
+// written.
+TEST_F(KoExpFrames, WithEffectsOnOnlyThePictureIsWritten) {
+  const KoExpContext context = NewContext();
+  TestConfigs configs;
+  configs.segmentation.effect = kKoExpSegmentationBlur;
+  for (const uint32_t type : {kKoExpConfigSegmentation, kKoExpConfigAutoFraming,
+                              kKoExpConfigFaceBeauty, kKoExpConfigLighting}) {
+    const KoExpVimaConfig config = configs.Config(type);
+    ASSERT_EQ(renderer_->SetConfig(context, &config), kSuccess) << type;
+  }
+  for (const PictureCase& c : kPictureCases) {
+    SCOPED_TRACE(Describe(c));
+    TestFrame input(c.format, c.width, c.height, c.stride + 4);
+    TestFrame output(c.format, c.width, c.height, c.stride);
+    // The scene takes even sizes only; a picture of an odd height gets the pattern.
+    if (!DrawScene(input, 30)) input.FillPattern();
+    ASSERT_EQ(renderer_->ProcessingFrame(context, &input.record, &output.record), kSuccess);
+    ASSERT_EQ(SyncUntilDone(*renderer_, context), kSuccess);
+    const OutputChanges changes = Compare(input, output);
+    EXPECT_EQ(changes.outside, 0u);
+    EXPECT_GT(changes.picture, 0u);
+  }
+  EXPECT_EQ(faults_.Calls("ProcessingFrame.Effects"), 0x27u);
+}
+
+// A frame runs with the settings that held when it was submitted: a configuration taken
+// while it waits applies from the next frame on.
+TEST_F(KoExpFrames, AFrameKeepsTheSettingsOfItsSubmission) {
+  const KoExpContext context = NewContext();
+  TestConfigs configs;
+  configs.segmentation.effect = kKoExpSegmentationBlur;
+  configs.segmentation.packed = 99;
+  KoExpVimaConfig config = configs.Config(kKoExpConfigSegmentation);
+  ASSERT_EQ(renderer_->SetConfig(context, &config), kSuccess);
+  TestFrame input(kKoExpFormatNv12, 64, 36, 64);
+  TestFrame output(kKoExpFormatNv12, 64, 36, 64);
+  DrawScene(input, 0);
+  faults_.SetFrameDelayMs(200);
+  ASSERT_EQ(renderer_->ProcessingFrame(context, &input.record, &output.record), kSuccess);
+  configs.segmentation.enable = 0;
+  config = configs.Config(kKoExpConfigSegmentation);
+  ASSERT_EQ(renderer_->SetConfig(context, &config), kSuccess);
+  ASSERT_EQ(SyncUntilDone(*renderer_, context), kSuccess);
+  EXPECT_GT(Compare(input, output).picture, 0u);
+
+  faults_.SetFrameDelayMs(0);
+  ASSERT_EQ(renderer_->ProcessingFrame(context, &input.record, &output.record), kSuccess);
+  ASSERT_EQ(SyncUntilDone(*renderer_, context), kSuccess);
+  EXPECT_EQ(Compare(input, output).picture, 0u);
 }
 
 }  // namespace
