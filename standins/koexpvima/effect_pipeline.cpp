@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "lighting_effect.h"
+#include "stamp_corners.h"
 
 namespace koexp_standin {
 
@@ -23,6 +24,7 @@ void EffectPipeline::Run(const FramePair& frame, const EffectSettings& settings)
     if (window) framing_.Apply(picture_, *window);
   }
   Pack(picture_, frame.output);
+  KeepStampCorners(frame);
 }
 
 }  // namespace koexp_standin
