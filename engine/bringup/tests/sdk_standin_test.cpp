@@ -69,7 +69,8 @@ TEST_F(SdkStandin, BringUpAFrameAndTeardownAgreeOnEveryRecord) {
   EXPECT_EQ(faults_.Calls("ProcessingFrame.Width"), 640u);
   EXPECT_EQ(faults_.Calls("ProcessingFrame.Height"), 480u);
   EXPECT_EQ(faults_.CallText("PrepareProcessing.Folder"), "C:\\cache\\kelpiehome");
-  EXPECT_NE(output, input);
+  // No effect is configured: the stand-in writes the input picture as it is over the zeros.
+  EXPECT_EQ(output, input);
   EXPECT_TRUE(Messages().empty());
   Sdk.CacheFolderPath[0] = '\0';
 

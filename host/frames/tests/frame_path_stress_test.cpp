@@ -34,8 +34,9 @@ uint32_t SizeOf(const channel::FrameGeometry& g) {
   return g.mediaFormat == 2 ? g.width * g.height * 2 : g.height * g.stride * 3 / 2;
 }
 
-// Whether `answer` is a frame of `stream`: its luma holds only a stamp of that stream and
-// the stamp's negative (the stand-in's placeholder), its chroma only 128. Sets `stamp`.
+// Whether `answer` is a frame of `stream`: its luma holds only one stamp of that stream,
+// its chroma only 128 (the stand-in's effects keep a uniform grey frame as it is). Sets
+// `stamp`.
 // The test's own scans of whole frames are left out of AddressSanitizer's checks, which
 // would make them the slowest part of the run; the service's code stays checked.
 __attribute__((no_sanitize("address"))) bool WholeFrameOf(const uint8_t* answer,
@@ -44,16 +45,13 @@ __attribute__((no_sanitize("address"))) bool WholeFrameOf(const uint8_t* answer,
   const uint32_t size = SizeOf(g);
   const bool packed = g.mediaFormat == 2;
   const uint32_t lumaEnd = packed ? size : g.height * g.stride;
-  uint8_t low = 255;
-  for (uint32_t i = 0; i < lumaEnd; i += packed ? 2 : 1) low = std::min(low, answer[i]);
-  if (low < stream.firstStamp || low >= stream.firstStamp + 30) return false;
-  const uint8_t high = static_cast<uint8_t>(255 - low);
+  const uint8_t first = answer[0];
+  if (first < stream.firstStamp || first >= stream.firstStamp + 30) return false;
   for (uint32_t i = 0; i < size; ++i) {
     const bool luma = packed ? i % 2 == 0 : i < lumaEnd;
-    const uint8_t b = answer[i];
-    if (luma ? (b != low && b != high) : b != 128) return false;
+    if (answer[i] != (luma ? first : 128)) return false;
   }
-  stamp = low;
+  stamp = first;
   return true;
 }
 
