@@ -13,6 +13,7 @@
 #include "effect_pipeline.h"
 #include "picture_file.h"
 #include "scene_frames.h"
+#include "stamp_corners.h"
 
 namespace koexp_standin::testing {
 namespace {
@@ -221,7 +222,10 @@ TEST(KoExpEffects, BackgroundImageReplacesTheBackgroundAndKeepsTheForeground) {
     int wrong = 0;
     for (int32_t y = 0; y < kHeight; ++y) {
       for (int32_t x = 0; x < kWidth; ++x) {
-        if (!run.Background(x, y) || std::abs(x - kWidth / 2) < 12) continue;
+        // The stamp corners keep the input (stamp_corners_test.cpp).
+        const bool corner = (y < kStampCornerHeight && x < kStampCornerWidth) ||
+                            (y >= kHeight - kStampCornerHeight && x >= kWidth - kStampCornerWidth);
+        if (!run.Background(x, y) || std::abs(x - kWidth / 2) < 12 || corner) continue;
         const int expected = x < kWidth / 2 ? yellow : blue;
         if (std::abs(PixelAt(run.output, x, y).y - expected) > 1) ++wrong;
       }
