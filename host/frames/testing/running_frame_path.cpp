@@ -10,6 +10,7 @@
 #include "config/effect_parameters.h"
 #include "diagnostics/log_message.h"
 #include "frames/frame_path.h"
+#include "frames/testing/host_state.h"
 #include "setup/setup_thread.h"
 #include "transform/frame_transform.h"
 
@@ -42,13 +43,7 @@ RunningFramePath::~RunningFramePath() {
   setup_.StopAndWait();
   processing_.Stop();
   TeardownKoSDKSupport();
-  channel::CloseChannel(channel::Channel);
-  channel::ResetFrameState();
-  config::ResetEffectConfiguration();
-  isKoSDKSetupDone.store(0);
-  engine::ResetTransformState();
-  engine::Sdk.CacheFolderPath[0] = '\0';
-  DiagnosticMode.store(0);
+  ResetHostState();
 }
 
 void RunningFramePath::Header(const channel::FrameGeometry& geometry, uint32_t command) {

@@ -16,6 +16,7 @@
 #include "diagnostics/log_message.h"
 #include "diagnostics/tests/recording_event_log.h"
 #include "frames/frame_path.h"
+#include "frames/testing/host_state.h"
 #include "kernel/shared_region.h"
 #include "service/sample_service.h"
 #include "setup/setup_thread.h"
@@ -81,15 +82,7 @@ class SampleServiceTest : public ::testing::Test {
     config::ResetEffectConfiguration();
     frames::Path.results.Reset();
   }
-  ~SampleServiceTest() override {
-    channel::CloseChannel(channel::Channel);
-    channel::ResetFrameState();
-    config::ResetEffectConfiguration();
-    isKoSDKSetupDone.store(0);
-    engine::ResetTransformState();
-    engine::Sdk.CacheFolderPath[0] = '\0';
-    DiagnosticMode.store(0);
-  }
+  ~SampleServiceTest() override { frames::testing::ResetHostState(); }
 
   std::vector<std::string> Texts() {
     std::vector<std::string> texts;
