@@ -25,7 +25,8 @@ inline constexpr char kUsage[] =
     "              setup sends CMD_SETUP before the phase\n"
     "  --stride    row pitch of NV12 phases (default: the width)\n"
     "  --raw       frames read from a raw file of the first phase's size, over and over\n"
-    "  --save      save input and output pairs as PNG into FOLDER (with --save-every N)\n"
+    "  --save      save input and output pairs as PNG into FOLDER: one pair in every N frames\n"
+    "              (--save-every N), from frame N on\n"
     "  --timeout   how long to wait for an answer (default 2000 ms)\n"
     "  --wait      how long to wait for a service to be ready (default 30000 ms)\n"
     "  --progress  a progress line every N frames\n";

@@ -63,7 +63,8 @@ class FrameMaker {
   dmft_sim::Geometry rawGeometry_;
 };
 
-// Saves every N-th processed answer beside the input it was made from.
+// Saves a processed answer beside the input it was made from once in every N frames, from
+// frame N on (the first frames may still show what the service did before).
 class PairSaver {
  public:
   PairSaver(std::string folder, uint64_t every) : folder_(std::move(folder)), every_(every) {}
@@ -72,7 +73,8 @@ class PairSaver {
             const uint8_t* answer, const dmft_sim::Verdict& verdict) {
     const uint64_t bytes = dmft_sim::FrameBytes(geometry);
     if (verdict.kind == dmft_sim::AnswerKind::Processed && haveLast_ && lastGeometry_ == geometry &&
-        verdict.stamp.sequence == lastSequence_ && index / every_ != savedGroup_) {
+        verdict.stamp.sequence == lastSequence_ && index >= every_ &&
+        index / every_ != savedGroup_) {
       savedGroup_ = index / every_;
       char name[64];
       std::snprintf(name, sizeof name, "\\frame_%06llu_", static_cast<unsigned long long>(index));
