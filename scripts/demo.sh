@@ -15,11 +15,15 @@ build_preset demo windows >/dev/null || { echo "demo: the Windows build failed" 
 
 out="$root/build/demo"
 rm -rf "$out"
-mkdir -p "$out"
+mkdir -p "$out/lumorahost"
 trap wine_stop EXIT
-wine_start "$root/build/demo-wine" demo || exit 1
+wine_start "$root/build/demo-wine" demo "$out/lumorahost/eventlog.txt" || exit 1
 
 bin="$root/build/windows/bin"
+
+# shellcheck source=scripts/demo_lumorahost.sh
+. "$root/scripts/demo_lumorahost.sh"
+echo
 nexa="$WINEPREFIX/drive_c/windows/system32/Norvane/NEXA"
 log="$out/gearbox-cli.log"
 
@@ -131,6 +135,6 @@ tr -d '\r' <"$csv" | awk -F', |,' '
 echo "demo: the CSV log is $csv"
 echo "demo: the plot is $plot"
 echo "demo: the console of the session is $tuning/console.txt"
-echo
-echo "demo: lumorahost.exe is not built yet, so only gearbox was shown."
 echo "demo: the console transcript of the controls is $log"
+echo
+echo "demo: everything is in $out: lumorahost/ (pictures, dmft-sim.log, eventlog.txt) and gearbox's tuning/, tuning.png, gearbox-cli.log"

@@ -3,6 +3,9 @@
 # demo waits, saying so), starts a persistent wineserver of its own for the prefix PREFIX
 # (created on first use), then boots the prefix with every stream closed, since the
 # processes that boot keeps the booting process's streams open for the server's life.
+# wine_start PREFIX WHO BOOTLOG: the same, but the boot's standard error goes to the file
+# BOOTLOG with the event log traced, so the strings of every event-log entry that a
+# service writes later land there.
 # wine_stop: ends that server's Wine processes and the server itself, by its own id, and
 # gives the prefix up.
 # The Wine programs and settings come from cmake/wine.env, which CMake reads too.
@@ -27,7 +30,7 @@ wine_socket() {
 }
 
 wine_start() {
-  local prefix=$1 who=$2
+  local prefix=$1 who=$2 bootlog=${3:-}
   mkdir -p "$prefix" || { echo "$who: cannot create the Wine prefix $prefix" >&2; return 1; }
   exec {WINE_LOCK_FD}>"$prefix.lock" || { echo "$who: cannot open $prefix.lock" >&2; return 1; }
   if ! flock -n "$WINE_LOCK_FD"; then
@@ -48,7 +51,13 @@ wine_start() {
     tries=$((tries + 1))
     sleep 0.1
   done
-  "$WINE_LOADER" wineboot </dev/null >/dev/null 2>&1 {WINE_LOCK_FD}>&-
+  if [ -n "$bootlog" ]; then
+    # The processes of the boot (services.exe and the services it starts later) keep this
+    # standard error and trace every event-log string into it.
+    WINEDEBUG=-all,+eventlog "$WINE_LOADER" wineboot </dev/null >/dev/null 2>>"$bootlog" {WINE_LOCK_FD}>&-
+  else
+    "$WINE_LOADER" wineboot </dev/null >/dev/null 2>&1 {WINE_LOCK_FD}>&-
+  fi
 }
 
 wine_stop() {

@@ -247,7 +247,9 @@ TEST_F(SampleServiceTest, EarlyEndsFailTheStartAndReleaseWhatItCreated) {
     EXPECT_EQ(channel::Channel.pDMFTSharedData.load(), nullptr);
     // The other instance keeps its marker; a start that created the marker gave it up.
     EXPECT_EQ(channel::CreateOneInstanceMarker().AlreadyExisted(), c.holdMarker);
-    if (c.holdMarker) EXPECT_EQ(Count("LumoraSvc should be running with only one instance!"), 1u);
+    if (c.holdMarker) {
+      EXPECT_EQ(Count("LumoraSvc should be running with only one instance!"), 1u);
+    }
 
     // A stop after it touches no record and waits for no worker.
     log_.Clear();
