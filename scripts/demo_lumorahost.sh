@@ -19,8 +19,8 @@ unset border; unset tics; unset key
 set xrange [0:16]; set yrange [0:9]
 set object 1 rectangle from 0,0 to 16,3 fillcolor rgb '#2a9d8f' fillstyle solid noborder
 set object 2 circle at 12,6 size 1.6 fillcolor rgb '#f4d35e' fillstyle solid noborder
-set object 3 polygon from 0,3 to 4,6.5 to 8,3 fillcolor rgb '#457b9d' fillstyle solid noborder
-set object 4 polygon from 5,3 to 9,7 to 13,3 fillcolor rgb '#a8dadc' fillstyle solid noborder
+set object 3 polygon from 0,3 to 4,6.5 to 8,3 to 0,3 fillcolor rgb '#457b9d' fillstyle solid noborder
+set object 4 polygon from 5,3 to 9,7 to 13,3 to 5,3 fillcolor rgb '#a8dadc' fillstyle solid noborder
 plot -1 notitle
 GNUPLOT
 

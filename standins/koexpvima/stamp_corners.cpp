@@ -1,7 +1,6 @@
 // Keeping the stamp corners.
 #include "stamp_corners.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "abi/koexp_records.h"
@@ -11,9 +10,10 @@ namespace koexp_standin {
 void KeepStampCorners(const FramePair& frame) {
   const FrameImage& in = frame.input;
   const FrameImage& out = frame.output;
+  if (in.width < kStampCornerWidth || in.height < 2 * kStampCornerHeight) return;
   const int32_t bytesPerPixel = in.format == kKoExpFormatYuy2 ? 2 : 1;
-  const int32_t width = std::min(kStampCornerWidth, in.width);
-  const int32_t height = std::min(kStampCornerHeight, in.height);
+  const int32_t width = kStampCornerWidth;
+  const int32_t height = kStampCornerHeight;
   const size_t rowBytes = static_cast<size_t>(width) * bytesPerPixel;
   for (int32_t row = 0; row < height; ++row) {
     const int32_t bottom = in.height - height + row;

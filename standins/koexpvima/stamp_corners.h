@@ -11,8 +11,8 @@ namespace koexp_standin {
 inline constexpr int32_t kStampCornerWidth = 64;
 inline constexpr int32_t kStampCornerHeight = 16;
 
-// Copies both corners (clipped to the picture) from the input to the output; for YUY2 the
-// corner's chroma bytes come along.
+// Copies both corners from the input to the output (for YUY2 with the corner's chroma
+// bytes); a picture narrower than a corner or lower than two has none.
 void KeepStampCorners(const FramePair& frame);
 
 }  // namespace koexp_standin

@@ -39,11 +39,8 @@ bool Session::Connect() {
   while (true) {
     if (peer_.Open()) {
       if (ServerStatus(peer_.Record()) == 1) break;
-      // Open, but not ready yet: the region is kept and its status read again.
-      while (ServerStatus(peer_.Record()) != 1 && peer_.NowMicroseconds() < deadline) {
-        peer_.SleepMs(settings_.reopenPeriodMs);
-      }
-      if (ServerStatus(peer_.Record()) == 1) break;
+      // Not ready: a service that is starting, or one that is going away. The region is
+      // not held meanwhile, so a service that starts again can create it anew.
       peer_.Close();
     }
     if (peer_.NowMicroseconds() >= deadline) {
@@ -56,7 +53,10 @@ bool Session::Connect() {
   connected_ = true;
   // A completion left from before belongs to no request of ours.
   peer_.TakePendingCompletion();
-  return Request(CMD_INIT, settings_.phases.front().geometry, 0);
+  // A stream starts with INIT and SETUP: until a frame of the new stream is processed the
+  // service answers with the input, never with a result of an earlier stream.
+  const Geometry& first = settings_.phases.front().geometry;
+  return Request(CMD_INIT, first, 0) && Request(CMD_SETUP, first, 0);
 }
 
 bool Session::Follow() {

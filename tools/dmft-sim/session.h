@@ -1,5 +1,6 @@
-// dmft-sim's run: the DMFT's side of the hand-shake over a channel peer, every answer
-// judged and counted, following the service across its stops and restarts.
+// dmft-sim's run: the DMFT's side of the hand-shake over a channel peer (CMD_INIT and
+// CMD_SETUP on every connection, then the frames), every answer judged and counted,
+// following the service across its stops and restarts.
 #pragma once
 
 #include <cstdint>

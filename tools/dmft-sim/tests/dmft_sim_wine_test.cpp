@@ -73,7 +73,7 @@ TEST_F(DmftSimTest, EffectsOffPassFramesThroughAndEffectsOnProcessThem) {
     const wine_testing::ChildResult sim = wine_testing::RunChild(
         Program("dmft-sim.exe") + " --phase 640x480,nv12,60,60 --phase 320x240,yuy2,40,60");
     EXPECT_EQ(sim.exitCode, 0u) << sim.out;
-    EXPECT_EQ(Figure(sim.out, " requests"), 101u) << sim.out;
+    EXPECT_EQ(Figure(sim.out, " requests"), 102u) << sim.out;
     EXPECT_EQ(Figure(sim.out, "torn "), 0u) << sim.out;
     EXPECT_EQ(Figure(sim.out, "missing "), 0u) << sim.out;
     if (c.processed) {
@@ -98,7 +98,7 @@ TEST_F(DmftSimTest, ASelectionChangeSetupAndNewGeometriesKeepEveryAnswerWhole) {
   uint32_t code = 99;
   ASSERT_TRUE(sim.WaitForExit(60000, code)) << sim.Output();
   EXPECT_EQ(code, 0u) << sim.Output();
-  EXPECT_EQ(Figure(sim.Output(), " requests"), 272u) << sim.Output();
+  EXPECT_EQ(Figure(sim.Output(), " requests"), 273u) << sim.Output();
   EXPECT_GT(Figure(sim.Output(), " processed"), 50u) << sim.Output();
   EXPECT_NE(host_->Output().find("case CMD_SETUP: FrameMediaFormat=2, ww=640, hh=480"),
             std::string::npos);

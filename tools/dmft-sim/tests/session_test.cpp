@@ -22,10 +22,11 @@ class ScriptedService final : public dmft_sim::ChannelPeer {
   bool Open() override {
     ++opens;
     if (opens <= unavailableOpens) return false;
-    open_ = true;
+    // A service that went away is back once it can be opened again.
+    Record()->dwServerStatus = 1;
     return true;
   }
-  void Close() override { open_ = false; }
+  void Close() override {}
   DMFTSharedData* Record() override { return reinterpret_cast<DMFTSharedData*>(memory_.data()); }
   bool TakePendingCompletion() override {
     const bool pending = completion_ || extraCompletionBefore == requests;
@@ -54,13 +55,7 @@ class ScriptedService final : public dmft_sim::ChannelPeer {
     now_ += 300;
     return true;
   }
-  void SleepMs(uint32_t milliseconds) override {
-    now_ += uint64_t{milliseconds} * 1000;
-    // A service that went away is back once it can be opened again.
-    if (open_ && Record()->dwServerStatus == 0 && opens > unavailableOpens) {
-      Record()->dwServerStatus = 1;
-    }
-  }
+  void SleepMs(uint32_t milliseconds) override { now_ += uint64_t{milliseconds} * 1000; }
   uint64_t NowMicroseconds() override { return now_; }
 
   void Ready() { Record()->dwServerStatus = 1; }
@@ -91,7 +86,6 @@ class ScriptedService final : public dmft_sim::ChannelPeer {
   std::vector<uint8_t> memory_;
   std::vector<uint8_t> previous_;
   Geometry previousGeometry_{};
-  bool open_ = false;
   bool completion_ = false;
   uint64_t now_ = 0;
 };
@@ -127,9 +121,9 @@ TEST(Session, EveryAnswerIsJudgedAndCounted) {
   service.Ready();
   const RunResult run = RunAgainst(service, 20);
   ASSERT_TRUE(run.ran);
-  // INIT and SETUP, then each phase's first frame passes through and the rest come back
-  // processed, one behind.
-  EXPECT_EQ(run.tally.Requests(), 42u);
+  // INIT and SETUP, then the frames; a SETUP before the second phase. Each phase's first
+  // frame passes through and the rest come back processed, one behind.
+  EXPECT_EQ(run.tally.Requests(), 43u);
   EXPECT_EQ(run.tally.PassedThrough(), 2u);
   EXPECT_EQ(run.tally.Processed(), 38u);
   EXPECT_EQ(run.tally.Failures(), 0u);
