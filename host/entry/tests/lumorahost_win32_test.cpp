@@ -1,7 +1,7 @@
 // lumorahost.exe as an operator meets it under Wine: its exports and resources, the
 // installer's cases with their messages and exit codes, the registration the control
-// manager and the registry hold, and the service started by the control manager
-// answering a DMFT until it is removed.
+// manager and the registry hold, and the service started by the control manager answering
+// a DMFT and dmft-sim through changes of selection, stops, restarts and a held region.
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 #include "channel/dmft_channel.h"
 #include "child_process.h"
+#include "console_program.h"
 #include "entry/command_line.h"
 #include "entry/win32/installer.h"
 #include "export_table.h"
@@ -262,6 +263,110 @@ TEST_F(LumorahostTest, TheControlManagersServiceAnswersADmftUntilItIsRemoved) {
   // Wine reports the stop at once, so no dot follows the first line.
   EXPECT_EQ(remove.out, "Stopping LumoraSvc.\nLumoraSvc is stopped.\nLumoraSvc is removed.\n");
   EXPECT_FALSE(Answered());
+}
+
+}  // namespace
+
+namespace {
+
+constexpr char kEffectsKey[] = "SOFTWARE\\Norvane\\Display\\DMFT";
+
+void SetSelection(DWORD selection) {
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kEffectsKey, 0, nullptr, 0, KEY_SET_VALUE,
+                              nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ::RegSetValueExA(key, "KoSDKEffectEnum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&selection),
+                   sizeof selection);
+  ::RegCloseKey(key);
+}
+
+bool WaitForState(DWORD state, int milliseconds) {
+  for (int waited = 0; waited < milliseconds; waited += 100) {
+    if (ServiceState() == state) return true;
+    ::Sleep(100);
+  }
+  return ServiceState() == state;
+}
+
+std::string DmftSim(const std::string& arguments) {
+  return "\"" + wine_testing::ProgramFolder() + "dmft-sim.exe\" " + arguments;
+}
+
+constexpr char kNoFailure[] = "torn 0, foreign 0, missing 0, extra 0";
+
+// The service under the control manager, installed with a selection in the registry.
+class ControlManagerTest : public LumorahostTest {
+ protected:
+  ControlManagerTest() {
+    SetSelection(0x1);
+    EXPECT_EQ(Lumorahost("-install").exitCode, 0u);
+    Start();
+  }
+  ~ControlManagerTest() override { ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEffectsKey); }
+  void Start() {
+    RunChild("sc.exe start LumoraSvc");
+    EXPECT_TRUE(WaitForState(SERVICE_RUNNING, 30000));
+  }
+};
+
+TEST_F(ControlManagerTest, EverySelectionChangedInTheRegistryAnswersWholeFrames) {
+  for (const DWORD selection : {0x31u, 0x100u, 0x70000u, 0x70121u}) {
+    SetSelection(selection);
+    ::Sleep(1500);
+    const ChildResult sim = RunChild(DmftSim("--phase 640x480,nv12,45,30"));
+    EXPECT_EQ(sim.exitCode, 0u) << selection << "\n" << sim.out;
+    EXPECT_NE(sim.out.find(kNoFailure), std::string::npos) << sim.out;
+    EXPECT_EQ(sim.out.find(" 0 processed"), std::string::npos) << sim.out;
+  }
+}
+
+TEST_F(ControlManagerTest, AStopReleasesDmftSimWhichGetsTheChannelBackAfterTheNextStart) {
+  wine_testing::ConsoleProgram sim(DmftSim("--phase 640x480,nv12,240,30"));
+  ASSERT_TRUE(sim.WaitForOutput("dmft-sim: connected to the service", 10000)) << sim.Output();
+  ::Sleep(1000);
+  RunChild("sc.exe stop LumoraSvc");
+  ASSERT_TRUE(WaitForState(SERVICE_STOPPED, 30000));
+  ASSERT_TRUE(sim.WaitForOutput("the service stopped; waiting for it to come back", 10000))
+      << sim.Output();
+  Start();
+  uint32_t code = 99;
+  ASSERT_TRUE(sim.WaitForExit(60000, code)) << sim.Output();
+  EXPECT_EQ(code, 0u) << sim.Output();
+  EXPECT_NE(sim.Output().find(std::string(kNoFailure) + "; round trip"), std::string::npos);
+  EXPECT_NE(sim.Output().find("; restarts 1"), std::string::npos) << sim.Output();
+}
+
+TEST_F(ControlManagerTest, AStartWhileADmftHoldsTheRegionFailsAndTheControlManagerSaysSo) {
+  // A DMFT that keeps the region open across the service's stop.
+  const HANDLE region = ::OpenFileMappingA(FILE_MAP_READ, FALSE, DMFT_SHARED_MEMORY_NAME);
+  ASSERT_NE(region, nullptr);
+  RunChild("sc.exe stop LumoraSvc");
+  ASSERT_TRUE(WaitForState(SERVICE_STOPPED, 30000));
+  const SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  const SC_HANDLE service = ::OpenServiceW(manager, L"LumoraSvc", SERVICE_QUERY_STATUS);
+  ASSERT_NE(service, nullptr);
+
+  RunChild("sc.exe start LumoraSvc");
+  ::Sleep(500);
+  ASSERT_TRUE(WaitForState(SERVICE_STOPPED, 30000));
+  SERVICE_STATUS status{};
+  ASSERT_TRUE(::QueryServiceStatus(service, &status));
+  EXPECT_EQ(status.dwWin32ExitCode, 183u);
+  const ChildResult query = RunChild("sc.exe query LumoraSvc");
+  EXPECT_NE(query.out.find("STOPPED"), std::string::npos) << query.out;
+
+  // Once the DMFT lets the region go, the service starts again.
+  ::CloseHandle(region);
+  Start();
+  bool answered = false;
+  for (int i = 0; i < 300 && !answered; ++i) {
+    answered = Answered();
+    if (!answered) ::Sleep(100);
+  }
+  EXPECT_TRUE(answered);
+  ::CloseServiceHandle(service);
+  ::CloseServiceHandle(manager);
 }
 
 }  // namespace
