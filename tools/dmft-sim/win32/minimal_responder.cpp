@@ -1,0 +1,102 @@
+// dmft-responder.exe: the floor of the frame exchange on this machine, for the benchmark.
+// It creates the channel as the service does and answers every request with only what the
+// service's worker does for a frame: the frame copied to an input buffer, the last result
+// copied into the record, the completion set; the result is the frame before. With --load
+// a thread beside it runs the SDK stand-in's effects (background blur and face beauty) on a
+// 1280x720 frame of the camera scene 30 times a second, as the service's processing thread
+// would: the same load, so that what is measured against it is the exchange itself. It
+// runs until its standard input ends.
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "camera_scene.h"
+#include "dmft_channel.h"
+#include "effect_pipeline.h"
+#include "effect_settings.h"
+
+namespace {
+
+std::atomic<bool> ending{false};
+
+void EffectsLoad() {
+  using namespace koexp_standin;
+  constexpr int32_t kWidth = 1280, kHeight = 720;
+  std::vector<uint8_t> input(kWidth * kHeight * 3 / 2), output(input.size());
+  camera_scene::Draw({input.data(), camera_scene::PixelFormat::Nv12, kWidth, kHeight, kWidth}, 1);
+  EffectSettings settings;
+  settings.segmentation = SegmentationSettings{true, 1, 2, 30, 0, nullptr};
+  FaceBeautySettings beauty;
+  beauty.values.fill(60);
+  beauty.values[0] = 3;
+  settings.faceBeauty = beauty;
+  EffectPipeline pipeline;
+  const FramePair frame{{input.data(), kKoExpFormatNv12, kWidth, kHeight, kWidth},
+                        {output.data(), kKoExpFormatNv12, kWidth, kHeight, kWidth}};
+  while (!ending.load()) {
+    const ULONGLONG start = ::GetTickCount64();
+    pipeline.Run(frame, settings);
+    const ULONGLONG took = ::GetTickCount64() - start;
+    if (took < 33) ::Sleep(static_cast<DWORD>(33 - took));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool load = argc > 1 && std::strcmp(argv[1], "--load") == 0;
+  const HANDLE mapping = ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                              DMFT_SHARED_MEMORY_BYTES, DMFT_SHARED_MEMORY_NAME);
+  const HANDLE start = ::CreateEventA(nullptr, FALSE, FALSE, DMFT_EVENT_START_PROCESS);
+  const HANDLE complete = ::CreateEventA(nullptr, FALSE, FALSE, DMFT_EVENT_COMPLETE_PROCESS);
+  auto* record =
+      mapping != nullptr
+          ? static_cast<DMFTSharedData*>(::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0))
+          : nullptr;
+  if (record == nullptr || start == nullptr || complete == nullptr) {
+    std::fprintf(stderr, "dmft-responder: cannot create the channel (%lu)\n", ::GetLastError());
+    return 1;
+  }
+  std::vector<uint8_t> inputBuffer(DMFT_MAX_FRAME_BYTES), result(DMFT_MAX_FRAME_BYTES);
+  std::thread loader;
+  if (load) loader = std::thread(EffectsLoad);
+  std::thread input([] {
+    char buffer[64];
+    DWORD got = 0;
+    while (::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) &&
+           got > 0) {
+    }
+    ending.store(true);
+  });
+  std::atomic_ref<uint32_t>(record->dwServerStatus).store(1);
+  std::printf("dmft-responder: ready\n");
+  std::fflush(stdout);
+  uint32_t lastSize = 0;
+  while (!ending.load()) {
+    if (::WaitForSingleObject(start, 100) != WAIT_OBJECT_0) continue;
+    if (record->dwCmd == CMD_PROCESS) {
+      const uint32_t size = record->dwMediaFormat == DMFT_FORMAT_YUY2
+                                ? record->dwWidth * record->dwHeight * 2
+                                : record->dwHeight * record->dwStride * 3 / 2;
+      if (size <= DMFT_MAX_FRAME_BYTES) {
+        std::memcpy(inputBuffer.data(), record->frameData, size);
+        if (size == lastSize) std::memcpy(record->frameData, result.data(), size);
+        ::SetEvent(complete);
+        // The next answer: this frame, left as the processing thread leaves its result,
+        // after the DMFT has its answer.
+        std::memcpy(result.data(), inputBuffer.data(), size);
+        lastSize = size;
+        continue;
+      }
+    }
+    ::SetEvent(complete);
+  }
+  std::atomic_ref<uint32_t>(record->dwServerStatus).store(0);
+  if (loader.joinable()) loader.join();
+  input.detach();
+  return 0;
+}
