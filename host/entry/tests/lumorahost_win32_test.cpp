@@ -15,6 +15,7 @@
 #include "entry/command_line.h"
 #include "entry/win32/installer.h"
 #include "export_table.h"
+#include "machine_registry.h"
 
 namespace {
 
@@ -272,13 +273,7 @@ namespace {
 constexpr char kEffectsKey[] = "SOFTWARE\\Norvane\\Display\\DMFT";
 
 void SetSelection(DWORD selection) {
-  HKEY key = nullptr;
-  ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kEffectsKey, 0, nullptr, 0, KEY_SET_VALUE,
-                              nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  ::RegSetValueExA(key, "KoSDKEffectEnum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&selection),
-                   sizeof selection);
-  ::RegCloseKey(key);
+  ASSERT_TRUE(wine_testing::SetMachineDword(kEffectsKey, "KoSDKEffectEnum", selection));
 }
 
 bool WaitForState(DWORD state, int milliseconds) {

@@ -8,6 +8,7 @@
 
 #include "child_process.h"
 #include "console_program.h"
+#include "machine_registry.h"
 
 namespace {
 
@@ -19,13 +20,7 @@ constexpr char kRunning[] = "LumoraHostService ServiceWorkerEffectsThread starts
 std::string Program(const char* name) { return "\"" + wine_testing::ProgramFolder() + name + "\""; }
 
 void SetSelection(DWORD selection) {
-  HKEY key = nullptr;
-  ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kEffectsKey, 0, nullptr, 0, KEY_SET_VALUE,
-                              nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  ::RegSetValueExA(key, "KoSDKEffectEnum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&selection),
-                   sizeof selection);
-  ::RegCloseKey(key);
+  ASSERT_TRUE(wine_testing::SetMachineDword(kEffectsKey, "KoSDKEffectEnum", selection));
 }
 
 // The number after `label` in dmft-sim's last summary line.
