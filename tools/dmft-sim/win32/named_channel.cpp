@@ -49,7 +49,10 @@ void NamedChannel::SleepMs(uint32_t milliseconds) { ::Sleep(milliseconds); }
 uint64_t NamedChannel::NowMicroseconds() {
   LARGE_INTEGER now;
   ::QueryPerformanceCounter(&now);
-  return static_cast<uint64_t>(now.QuadPart) * 1000000 / static_cast<uint64_t>(frequency_.QuadPart);
+  // In whole seconds and the rest, so that a counter of a long uptime cannot overflow.
+  const auto ticks = static_cast<uint64_t>(now.QuadPart);
+  const auto perSecond = static_cast<uint64_t>(frequency_.QuadPart);
+  return ticks / perSecond * 1000000 + ticks % perSecond * 1000000 / perSecond;
 }
 
 }  // namespace dmft_sim::win32
