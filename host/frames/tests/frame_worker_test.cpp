@@ -301,8 +301,13 @@ TEST_F(FrameWorkerTest, TheStopGivesOneMoreCompletionWithoutTouchingTheRecord) {
   std::memset(record_->frameData, 0x5A, 16);
   service_.stop = true;
   channel::Channel.hEventStartProc.Set();
-  EXPECT_EQ(complete_.Wait(5000), WaitResult::Signaled);
   worker_.Join();
+  // Woken in its wait, the worker signals once more. Should it find the flag before its
+  // wait, it leaves with the start signal still set, which the service's stop answers.
+  const bool completed = complete_.Wait(0) == WaitResult::Signaled;
+  const bool startLeft = channel::Channel.hEventStartProc.Wait(0) == WaitResult::Signaled;
+  EXPECT_NE(completed, startLeft);
+  EXPECT_EQ(complete_.Wait(0), WaitResult::TimedOut) << "one completion at most";
   EXPECT_TRUE(service_.exited.load());
   EXPECT_TRUE(service_.exitsWrittenFirst.load());
   EXPECT_EQ(record_->frameData[0], 0x5A);
