@@ -16,6 +16,7 @@
 #include "entry/win32/installer.h"
 #include "export_table.h"
 #include "machine_registry.h"
+#include "process_list.h"
 
 namespace {
 
@@ -29,14 +30,35 @@ ChildResult Lumorahost(const std::string& arguments) {
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
-// Removes the service and its sources, whatever state an earlier test left.
+// The state the control manager gives for `service`, 0 when it cannot say.
+DWORD StateOf(SC_HANDLE service) {
+  SERVICE_STATUS status{};
+  return ::QueryServiceStatus(service, &status) ? status.dwCurrentState : 0;
+}
+
+// Waits up to 30 s for `service` to leave `state`.
+void WaitWhile(SC_HANDLE service, DWORD state) {
+  for (int waited = 0; waited < 30000 && StateOf(service) == state; waited += 100) ::Sleep(100);
+}
+
+// Removes the service and its sources, whatever state an earlier test left, and waits for
+// the service's process to end: a process that outlives its stop would hold the channel
+// and the one-instance marker for every later test. A service still starting takes no
+// stop, and one deleted while it runs keeps running, so the start is waited for first and
+// the stop before the deletion.
 void Uninstall() {
   const SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
   if (manager == nullptr) return;
-  const SC_HANDLE service = ::OpenServiceW(manager, L"LumoraSvc", SERVICE_STOP | DELETE);
+  const SC_HANDLE service =
+      ::OpenServiceW(manager, L"LumoraSvc", SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE);
   if (service != nullptr) {
+    WaitWhile(service, SERVICE_START_PENDING);
     SERVICE_STATUS status{};
-    ::ControlService(service, SERVICE_CONTROL_STOP, &status);
+    if (StateOf(service) != SERVICE_STOPPED) {
+      ::ControlService(service, SERVICE_CONTROL_STOP, &status);
+      WaitWhile(service, SERVICE_STOP_PENDING);
+      WaitWhile(service, SERVICE_RUNNING);
+    }
     ::DeleteService(service);
     ::CloseServiceHandle(service);
   }
@@ -45,6 +67,8 @@ void Uninstall() {
     ::RegDeleteKeyW(HKEY_LOCAL_MACHINE,
                     (std::wstring(entry::win32::kEventLogKey) + source).c_str());
   }
+  EXPECT_EQ(wine_testing::EndProcessesNamed(L"lumorahost.exe", 30000), 0)
+      << "a service process was still running 30 s after its stop";
 }
 
 class LumorahostTest : public ::testing::Test {
@@ -335,7 +359,7 @@ TEST_F(ControlManagerTest, AStopReleasesDmftSimWhichGetsTheChannelBackAfterTheNe
 TEST_F(ControlManagerTest, AStartWhileADmftHoldsTheRegionFailsAndTheControlManagerSaysSo) {
   // A DMFT that keeps the region open across the service's stop.
   const HANDLE region = ::OpenFileMappingA(FILE_MAP_READ, FALSE, DMFT_SHARED_MEMORY_NAME);
-  ASSERT_NE(region, nullptr);
+  ASSERT_NE(region, nullptr) << ::GetLastError() << ", service state " << ServiceState();
   RunChild("sc.exe stop LumoraSvc");
   ASSERT_TRUE(WaitForState(SERVICE_STOPPED, 30000));
   const SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);

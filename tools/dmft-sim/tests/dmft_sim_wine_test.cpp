@@ -9,6 +9,7 @@
 #include "child_process.h"
 #include "console_program.h"
 #include "machine_registry.h"
+#include "process_list.h"
 
 namespace {
 
@@ -40,6 +41,12 @@ uint64_t Figure(const std::string& output, const std::string& label) {
 
 class DmftSimTest : public ::testing::Test {
  protected:
+  // A host of an earlier test that still ran would own the channel instead of this test's.
+  DmftSimTest() {
+    for (const wchar_t* host : {L"lumorahost.exe", L"lumora-foreground.exe"}) {
+      EXPECT_EQ(wine_testing::EndProcessesNamed(host, 30000), 0) << "left running: " << host;
+    }
+  }
   ~DmftSimTest() override { ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEffectsKey); }
 
   void StartHost() {
