@@ -34,7 +34,7 @@ bool FrameSizeRule::Apply(const FrameGeometry& g, uint32_t& frameSize) {
   }
   if (!check.fits) {
     if (!refusing_ || !(refused_ == g)) {
-      LogMessageA(
+      tooLarge_.LogA(
           "Frame refused: %llu bytes exceed the channel's %u. ww=%u, hh=%u, stride=%u, "
           "MediaType=%u. Answered unchanged.\n",
           static_cast<unsigned long long>(

@@ -30,18 +30,20 @@ struct FrameSizeCheck {
 FrameSizeCheck CheckFrameSize(const FrameGeometry& geometry);
 
 // The rule as the frame worker applies it to every request, with its messages: an
-// unknown format is reported (as a repeating message of the frame path), a frame that
-// does not fit once per change of geometry.
+// unknown format is reported, a frame that does not fit once per change of geometry,
+// both as repeating messages of the frame path (so a peer that changes the header with
+// every request gets at most one entry a second from each).
 class FrameSizeRule {
  public:
   explicit FrameSizeRule(diagnostics::MillisecondClock clock = diagnostics::SteadyMilliseconds)
-      : unknownFormat_(clock) {}
+      : unknownFormat_(clock), tooLarge_(clock) {}
 
   // FrameSize for the header, or false when the request must be answered untouched.
   bool Apply(const FrameGeometry& geometry, uint32_t& frameSize);
 
  private:
   diagnostics::RepeatedMessage unknownFormat_;
+  diagnostics::RepeatedMessage tooLarge_;
   bool refusing_ = false;
   FrameGeometry refused_{};
 };

@@ -13,15 +13,14 @@ uint64_t SteadyMilliseconds() {
                                    .count());
 }
 
-RepeatedMessage::Decision RepeatedMessage::Admit(const char* text, uint64_t nowMs) {
+RepeatedMessage::Decision RepeatedMessage::Admit(uint64_t nowMs) {
   std::lock_guard lock(mutex_);
-  if (written_ && lastText_ == text && nowMs - lastWrittenMs_ < kRepeatIntervalMs) {
+  if (written_ && nowMs - lastWrittenMs_ < kRepeatIntervalMs) {
     if (leftOut_ != UINT32_MAX) ++leftOut_;
     return {false, leftOut_};
   }
-  const Decision decision{true, lastText_ == text ? leftOut_ : 0};
+  const Decision decision{true, leftOut_};
   written_ = true;
-  lastText_ = text;
   lastWrittenMs_ = nowMs;
   leftOut_ = 0;
   return decision;
@@ -34,7 +33,7 @@ void RepeatedMessage::LogA(const char* format, ...) {
   FormatMessageA(text, format, args);
   va_end(args);
 
-  const Decision decision = Admit(text, clock_());
+  const Decision decision = Admit(clock_());
   if (!decision.write) return;
   if (decision.leftOut == 0) {
     WriteMessageA(text);

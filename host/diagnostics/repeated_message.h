@@ -1,13 +1,14 @@
 // A place in the code whose message can repeat on every frame (an unknown media type,
 // an empty or refused frame, a failed sync, a failing wait). Written as it stands the
-// first time; after that the same text from the same place is written at most once a
-// second, followed by the count of those left out, so that thirty frames a second do not
-// become thirty event-log entries a second and slow the frame path down.
+// first time; after that the place writes at most once a second, whatever its text (a
+// text that changes with every request, as a header's sizes do, is no exception),
+// followed by the count of those left out, so that thirty frames a second, or a peer
+// that varies its requests on purpose, do not become one event-log entry each and slow
+// the frame path down.
 #pragma once
 
 #include <cstdint>
 #include <mutex>
-#include <string>
 
 #include "diagnostics/log_message.h"
 
@@ -29,9 +30,8 @@ class RepeatedMessage {
     bool write;
     uint32_t leftOut;  // occurrences not written since the last one that was
   };
-  // Decides for one occurrence of `text` at `nowMs`. A text other than the last one
-  // written is news and is written at once.
-  Decision Admit(const char* text, uint64_t nowMs);
+  // Decides for one occurrence at `nowMs`.
+  Decision Admit(uint64_t nowMs);
 
   // Formats the message as LogMessageA does and writes it when Admit lets it through;
   // when occurrences were left out, "(left out N times since it was last written)\n"
@@ -42,7 +42,6 @@ class RepeatedMessage {
   const MillisecondClock clock_;
   std::mutex mutex_;
   bool written_ = false;
-  std::string lastText_;
   uint64_t lastWrittenMs_ = 0;
   uint32_t leftOut_ = 0;
 };

@@ -89,14 +89,21 @@ TEST_F(FrameSizeRuleTest, AFrameThatDoesNotFitIsRefusedAndReportedOncePerGeometr
   uint32_t size = 12345;
   const FrameGeometry tall{1920, 1081, 3840, 2};
   const FrameGeometry wide{640, 480, 9000, 2};
+  fakeNowMs = 10000;
   EXPECT_FALSE(rule_.Apply(tall, size));
   EXPECT_FALSE(rule_.Apply(tall, size));
+  fakeNowMs += 1000;
   EXPECT_FALSE(rule_.Apply(wide, size));
   EXPECT_FALSE(rule_.Apply(wide, size));
   EXPECT_EQ(size, 12345u);  // untouched on a refusal
   ASSERT_TRUE(rule_.Apply({640, 480, 1280, 2}, size));
   EXPECT_EQ(size, 614400u);
+  fakeNowMs += 1000;
   EXPECT_FALSE(rule_.Apply(wide, size));  // after a good frame, a refusal is news again
+  // A peer that changes the geometry with every request: one entry a second.
+  for (int i = 0; i < 10; ++i) EXPECT_FALSE(rule_.Apply(i % 2 == 0 ? tall : wide, size));
+  fakeNowMs += 1000;
+  EXPECT_FALSE(rule_.Apply(tall, size));
   EXPECT_EQ(Messages(),
             (std::vector<std::wstring>{
                 L"Frame refused: 4151040 bytes exceed the channel's 4147200. ww=1920, hh=1081, "
@@ -104,7 +111,10 @@ TEST_F(FrameSizeRuleTest, AFrameThatDoesNotFitIsRefusedAndReportedOncePerGeometr
                 L"Frame refused: 4320000 bytes exceed the channel's 4147200. ww=640, hh=480, "
                 L"stride=9000, MediaType=2. Answered unchanged.\n",
                 L"Frame refused: 4320000 bytes exceed the channel's 4147200. ww=640, hh=480, "
-                L"stride=9000, MediaType=2. Answered unchanged.\n"}));
+                L"stride=9000, MediaType=2. Answered unchanged.\n",
+                L"Frame refused: 4151040 bytes exceed the channel's 4147200. ww=1920, hh=1081, "
+                L"stride=3840, MediaType=2. Answered unchanged.\n(left out 10 times since it was "
+                L"last written)\n"}));
 }
 
 }  // namespace

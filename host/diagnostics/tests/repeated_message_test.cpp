@@ -13,24 +13,22 @@ using diagnostics::RepeatedMessage;
 
 TEST(RepeatedMessage, AdmitsTheFirstThenOnceASecondWithTheCountLeftOut) {
   struct Step {
-    const char* text;
     uint64_t nowMs;
     bool write;
     uint32_t leftOut;
   };
   const Step steps[] = {
-      {"a", 5000, true, 0},   // first occurrence: as designed
-      {"a", 5033, false, 1},  // repeats inside the second are counted
-      {"a", 5066, false, 2}, {"a", 5999, false, 3},
-      {"a", 6000, true, 3},  // a second after the last one written: written with the count
-      {"a", 6500, false, 1}, {"b", 6501, true, 0},  // another text from the same place is news
-      {"b", 6502, false, 1}, {"a", 6503, true, 0},
-      {"a", 9000, true, 0},  // nothing left out since: no count
+      {5000, true, 0},   // first occurrence: as designed
+      {5033, false, 1},  // repeats inside the second are counted
+      {5066, false, 2}, {5999, false, 3},
+      {6000, true, 3},  // a second after the last one written: written with the count
+      {6500, false, 1}, {6501, false, 2},
+      {7000, true, 2},  {9000, true, 0},  // nothing left out since: no count
   };
   RepeatedMessage place;
   for (const Step& step : steps) {
-    SCOPED_TRACE(std::string(step.text) + " at " + std::to_string(step.nowMs));
-    const auto decision = place.Admit(step.text, step.nowMs);
+    SCOPED_TRACE(std::to_string(step.nowMs));
+    const auto decision = place.Admit(step.nowMs);
     EXPECT_EQ(decision.write, step.write);
     EXPECT_EQ(decision.leftOut, step.leftOut);
   }
@@ -52,6 +50,21 @@ TEST(RepeatedMessage, WritesTheTextAsDesignedAndAppendsTheCount) {
   EXPECT_EQ(entries[0].second, L"Empty frame. ww=640, hh=480\n");
   EXPECT_EQ(entries[1].second,
             L"Empty frame. ww=640, hh=480\n(left out 9 times since it was last written)\n");
+}
+
+TEST(RepeatedMessage, ATextThatChangesWithEveryOccurrenceIsHeldToTheSameRule) {
+  DiagnosticMode.store(1);
+  diagnostics::testing::RecordingEventLog log;
+  RepeatedMessage place(FakeClock);
+  for (fakeNowMs = 0; fakeNowMs <= 1000; fakeNowMs += 100) {
+    place.LogA("Unknown Media Type=%d.\n", static_cast<int>(fakeNowMs));
+  }
+  DiagnosticMode.store(0);
+  const auto entries = log.Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].second, L"Unknown Media Type=0.\n");
+  EXPECT_EQ(entries[1].second,
+            L"Unknown Media Type=1000.\n(left out 9 times since it was last written)\n");
 }
 
 }  // namespace

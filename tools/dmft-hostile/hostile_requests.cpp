@@ -1,0 +1,41 @@
+#include "hostile_requests.h"
+
+#include <cstdint>
+
+#include "dmft_channel.h"
+
+namespace dmft_hostile {
+
+std::vector<Header> ExtremeHeaders() {
+  constexpr uint32_t kLargest = 0xFFFFFFFFu;
+  const uint32_t widths[] = {0, 1, 2, 3, 640, 1921, 65536, 0x7FFFFFFFu, kLargest};
+  const uint32_t heights[] = {0, 1, 2, 3, 480, 1081, 65536, kLargest};
+  const uint32_t formats[] = {0, DMFT_FORMAT_NV12, DMFT_FORMAT_YUY2, 3, kLargest};
+  std::vector<Header> headers;
+  for (const uint32_t width : widths) {
+    // Below the row, the row of each format, above it, and the largest.
+    const uint32_t strides[] = {width == 0 ? 0 : width - 1, width, width * 2 + 64, kLargest};
+    for (const uint32_t height : heights) {
+      for (const uint32_t stride : strides) {
+        for (const uint32_t format : formats) headers.push_back({width, height, stride, format});
+      }
+    }
+  }
+  return headers;
+}
+
+uint64_t WritableBytes(const Header& h) {
+  uint64_t frame = 0, picture = 0;
+  if (h.format == DMFT_FORMAT_YUY2) {
+    frame = uint64_t{h.width} * h.height * 2;
+    picture = uint64_t{h.stride} * h.height;
+  } else {
+    // Beyond the channel's size the exact figure does not matter (and could overflow).
+    const uint64_t plane = uint64_t{h.height} * h.stride;
+    frame = plane > DMFT_MAX_FRAME_BYTES ? UINT64_MAX : plane * 3 / 2;
+    picture = frame;
+  }
+  return frame <= DMFT_MAX_FRAME_BYTES && picture <= DMFT_MAX_FRAME_BYTES ? frame : 0;
+}
+
+}  // namespace dmft_hostile

@@ -1,0 +1,27 @@
+// The requests a hostile DMFT sends: headers with every combination of extreme width,
+// height, stride and format, and how much of the record the service may write in answer
+// to each.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace dmft_hostile {
+
+struct Header {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t stride = 0;
+  uint32_t format = 0;
+};
+
+// Every combination of the extreme values of each field: widths and heights from 0 to
+// 0xFFFFFFFF around the real sizes, strides below, at and above the row and at the
+// limit, the two formats and unknown codes.
+std::vector<Header> ExtremeHeaders();
+
+// The bytes of frameData that the service may write in answer to a CMD_PROCESS with this
+// header: the frame as the channel counts it when it fits, none when it is refused.
+uint64_t WritableBytes(const Header& header);
+
+}  // namespace dmft_hostile
