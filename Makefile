@@ -1,7 +1,8 @@
 # Entry points: make test (the format and configure checks, then every suite: native, tsan,
 # windows), make demo (the main job under Wine), make bench (native benchmarks), make fuzz
-# (a long run of every fuzz target). Each installs what it needs first.
-.PHONY: test demo bench fuzz clean
+# (a long run of every fuzz target), make soak (the service under load, faults and restarts
+# for a long run under Wine). Each installs what it needs first.
+.PHONY: test demo bench fuzz soak clean
 
 test:
 	@scripts/test.sh
@@ -14,6 +15,9 @@ bench:
 
 fuzz:
 	@scripts/fuzz.sh
+
+soak:
+	@scripts/soak.sh
 
 clean:
 	rm -rf build
