@@ -31,9 +31,9 @@ constexpr char kUsage[] =
 
 constexpr char kEffectsKey[] = "SOFTWARE\\Norvane\\Display\\DMFT";
 constexpr char kFaultsKey[] = "SOFTWARE\\KoExpVimaStandin\\Faults";
-// Growth of the service's handle count over one run of it that counts as a leak: threads
-// of the set-up come and go, so the count moves by a few.
-constexpr int kHandleSlack = 16;
+// Growth of the service's handle count over one run of it, once settled, that counts as a
+// leak: threads of the set-up come and go, so the count moves by a few.
+constexpr int kHandleSlack = 8;
 
 void PrintLine(const std::string& line) {
   std::printf("%s\n", line.c_str());
@@ -186,19 +186,26 @@ int main(int argc, char** argv) {
   std::mt19937_64 random(seed);
   std::vector<ServiceRun> runs(1);
   uint32_t lastSelection = 0x1;
+  uint64_t nextHandleLine = 10000;
   uint64_t nextSelection = 300, selectionChanges = 0, restartsDone = 0, startFailures = 0;
   bool faultOn[std::size(kFaults)] = {};
   bool baselinePending = true;
-  // The handle count of a run of the service is first read once it has settled: 3 s or
-  // 1000 frames after its start, whichever comes first.
-  ULONGLONG baselineAt = ::GetTickCount64() + 3000;
-  uint64_t baselineFrame = 1000;
+  // The handle count of a run of the service is first read once it has settled (the first
+  // selections bring up the SDK's parts and their threads): 5000 frames or 30 s after its
+  // start, whichever comes first.
+  ULONGLONG baselineAt = ::GetTickCount64() + 30000;
+  uint64_t baselineFrame = 5000;
   while (!done.load()) {
     ::Sleep(20);
     const uint64_t f = frame.load(std::memory_order_relaxed);
     if (baselinePending && (::GetTickCount64() >= baselineAt || f >= baselineFrame)) {
       runs.back().handlesAtStart = service.HandleCount();
       baselinePending = false;
+    }
+    if (f >= nextHandleLine) {
+      PrintLine("lumora-soak: frame " + std::to_string(f) + ": the service holds " +
+                std::to_string(service.HandleCount()) + " handles");
+      nextHandleLine += 10000;
     }
     if (f >= nextSelection) {
       const uint32_t selection = kSelections[random() % std::size(kSelections)];
@@ -250,8 +257,8 @@ int main(int argc, char** argv) {
       for (int i = 0; i < 3000 && connections.load() == before && !done.load(); ++i) ::Sleep(20);
       runs.emplace_back();
       baselinePending = true;
-      baselineAt = ::GetTickCount64() + 3000;
-      baselineFrame = frame.load() + 1000;
+      baselineAt = ::GetTickCount64() + 30000;
+      baselineFrame = frame.load() + 5000;
     }
   }
   runs.back().handlesAtEnd = service.HandleCount();
@@ -276,7 +283,7 @@ int main(int argc, char** argv) {
   PrintLine("lumora-soak: " + std::to_string(selectionChanges) + " selection changes; " +
             std::to_string(restartsDone) + " restarts, the channel " +
             (channelBack ? "back after each" : "NOT back after each") +
-            "; service handles at start -> at end of each run: " + handles);
+            "; service handles settled -> at its end, for each run of it: " + handles);
   const uint64_t failures = tally.Failures() + (channelBack ? 0 : 1) + leaks + startFailures;
   PrintLine("lumora-soak: missing " + std::to_string(tally.Missing()) + ", extra " +
             std::to_string(tally.Extra()) + ", torn " + std::to_string(tally.Torn()) +
