@@ -359,7 +359,9 @@ TEST_F(ControlManagerTest, AStopReleasesDmftSimWhichGetsTheChannelBackAfterTheNe
 TEST_F(ControlManagerTest, AStartWhileADmftHoldsTheRegionFailsAndTheControlManagerSaysSo) {
   // A DMFT that keeps the region open across the service's stop.
   const HANDLE region = ::OpenFileMappingA(FILE_MAP_READ, FALSE, DMFT_SHARED_MEMORY_NAME);
-  ASSERT_NE(region, nullptr) << ::GetLastError() << ", service state " << ServiceState();
+  ASSERT_NE(region, nullptr) << ::GetLastError() << ", service state " << ServiceState() << ", "
+                             << wine_testing::ProcessesNamed(L"lumorahost.exe").size()
+                             << " lumorahost processes";
   RunChild("sc.exe stop LumoraSvc");
   ASSERT_TRUE(WaitForState(SERVICE_STOPPED, 30000));
   const SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);

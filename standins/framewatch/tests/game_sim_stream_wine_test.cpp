@@ -82,10 +82,11 @@ TEST_F(GameSimStream, UtilisationFallsWhenPrefMaxMakesTheCpuTheBottleneck) {
   EXPECT_GT(full.fps.fps_low, 0.0);
   EXPECT_LE(full.fps.fps_low, full.fps.fps_avg * 1.05);
 
-  // PrefMax 3000: the CPU needs 20 ms, the GPU is busy 12 of them.
+  // PrefMax 3000: the CPU needs 20 ms, the GPU is busy 12 of them. The figures are
+  // averages over a window, so they settle once the window holds slow frames only.
   nexa_standin::RegistryStore().SetValue("PrefMax", 3000);
   const Figures slow = QueryUntil(game.processId(), [](const Figures& f) {
-    return f.gpu.gpu_utilization > 55.0 && f.gpu.gpu_utilization < 65.0;
+    return f.gpu.gpu_utilization > 55.0 && f.gpu.gpu_utilization < 65.0 && f.fps.fps_avg < 55.0;
   });
   ASSERT_EQ(slow.status, FW_STATUS_SUCCESS);
   EXPECT_NEAR(slow.gpu.gpu_utilization, 60.0, 5.0);
