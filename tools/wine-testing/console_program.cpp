@@ -49,6 +49,7 @@ ConsoleProgram::ConsoleProgram(const std::string& commandLine) {
         if (buffer[i] != '\r') output_.push_back(buffer[i]);
       }
     }
+    readerDone_.store(true);
   });
 }
 
@@ -89,6 +90,9 @@ bool ConsoleProgram::WaitForExit(uint32_t timeoutMs, uint32_t& exitCode) {
   DWORD code = 0;
   ::GetExitCodeProcess(process_, &code);
   exitCode = code;
+  // The output is whole once the reader has met the pipe's end: the process may have
+  // ended before its last lines were read.
+  for (int waited = 0; waited < 5000 && !readerDone_.load(); waited += 5) ::Sleep(5);
   return true;
 }
 

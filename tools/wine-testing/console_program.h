@@ -3,6 +3,7 @@
 // it comes. Ended when the object goes, if it still runs.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -24,7 +25,8 @@ class ConsoleProgram {
   std::string Output();
   // Closes the program's standard input: it reads the end of it.
   void CloseInput();
-  // True once the program has ended, waiting up to `timeoutMs`; its exit code then.
+  // True once the program has ended, waiting up to `timeoutMs`; its exit code then, and
+  // its whole output in Output().
   bool WaitForExit(uint32_t timeoutMs, uint32_t& exitCode);
 
  private:
@@ -33,6 +35,7 @@ class ConsoleProgram {
   void* outputRead_ = nullptr;  // the read end of its output
   std::mutex mutex_;
   std::string output_;
+  std::atomic<bool> readerDone_{false};
   std::thread reader_;  // last: it starts once everything above is set
 };
 

@@ -43,9 +43,10 @@ void WaitWhile(SC_HANDLE service, DWORD state) {
 
 // Removes the service and its sources, whatever state an earlier test left, and waits for
 // the service's process to end: a process that outlives its stop would hold the channel
-// and the one-instance marker for every later test. A service still starting takes no
-// stop, and one deleted while it runs keeps running, so the start is waited for first and
-// the stop before the deletion.
+// and the one-instance marker for every later test. The service shows itself running
+// while its start still works and takes no stop until the start is done, and one deleted
+// while it runs keeps running: so the stop is asked for until it is taken, and waited for
+// before the deletion.
 void Uninstall() {
   const SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
   if (manager == nullptr) return;
@@ -54,11 +55,12 @@ void Uninstall() {
   if (service != nullptr) {
     WaitWhile(service, SERVICE_START_PENDING);
     SERVICE_STATUS status{};
-    if (StateOf(service) != SERVICE_STOPPED) {
-      ::ControlService(service, SERVICE_CONTROL_STOP, &status);
-      WaitWhile(service, SERVICE_STOP_PENDING);
-      WaitWhile(service, SERVICE_RUNNING);
+    for (int waited = 0; waited < 30000 && StateOf(service) == SERVICE_RUNNING &&
+                         !::ControlService(service, SERVICE_CONTROL_STOP, &status);
+         waited += 100) {
+      ::Sleep(100);
     }
+    WaitWhile(service, SERVICE_STOP_PENDING);
     ::DeleteService(service);
     ::CloseServiceHandle(service);
   }
@@ -272,6 +274,23 @@ DWORD ServiceState() {
   return queried ? status.dwCurrentState : 0;
 }
 
+// Waits for the start to be done: the service shows itself running from the moment its
+// start begins, and takes the stop once the start is over.
+bool WaitUntilStarted(int milliseconds) {
+  const SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  const SC_HANDLE service = ::OpenServiceW(manager, L"LumoraSvc", SERVICE_QUERY_STATUS);
+  bool started = false;
+  for (int waited = 0; service != nullptr && !started && waited <= milliseconds; waited += 100) {
+    SERVICE_STATUS status{};
+    started = ::QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_RUNNING &&
+              (status.dwControlsAccepted & SERVICE_ACCEPT_STOP) != 0;
+    if (!started) ::Sleep(100);
+  }
+  if (service != nullptr) ::CloseServiceHandle(service);
+  ::CloseServiceHandle(manager);
+  return started;
+}
+
 TEST_F(LumorahostTest, TheControlManagersServiceAnswersADmftUntilItIsRemoved) {
   ASSERT_EQ(Lumorahost("-install").exitCode, 0u);
   const ChildResult start = RunChild("sc.exe start LumoraSvc");
@@ -282,6 +301,7 @@ TEST_F(LumorahostTest, TheControlManagersServiceAnswersADmftUntilItIsRemoved) {
     if (!running) ::Sleep(100);
   }
   ASSERT_TRUE(running) << "the service never answered";
+  ASSERT_TRUE(WaitUntilStarted(30000));
 
   const ChildResult remove = Lumorahost("-remove");
   EXPECT_EQ(remove.exitCode, 0u);
@@ -325,7 +345,7 @@ class ControlManagerTest : public LumorahostTest {
   ~ControlManagerTest() override { ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEffectsKey); }
   void Start() {
     RunChild("sc.exe start LumoraSvc");
-    EXPECT_TRUE(WaitForState(SERVICE_RUNNING, 30000));
+    EXPECT_TRUE(WaitUntilStarted(30000));
   }
 };
 
@@ -352,7 +372,8 @@ TEST_F(ControlManagerTest, AStopReleasesDmftSimWhichGetsTheChannelBackAfterTheNe
   uint32_t code = 99;
   ASSERT_TRUE(sim.WaitForExit(60000, code)) << sim.Output();
   EXPECT_EQ(code, 0u) << sim.Output();
-  EXPECT_NE(sim.Output().find(std::string(kNoFailure) + "; round trip"), std::string::npos);
+  EXPECT_NE(sim.Output().find(std::string(kNoFailure) + "; round trip"), std::string::npos)
+      << sim.Output();
   EXPECT_NE(sim.Output().find("; restarts 1"), std::string::npos) << sim.Output();
 }
 
