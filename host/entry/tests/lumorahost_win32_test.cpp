@@ -302,11 +302,13 @@ TEST_F(LumorahostTest, TheControlManagersServiceAnswersADmftUntilItIsRemoved) {
   }
   ASSERT_TRUE(running) << "the service never answered";
   ASSERT_TRUE(WaitUntilStarted(30000));
+  const size_t processes = wine_testing::ProcessesNamed(L"lumorahost.exe").size();
 
   const ChildResult remove = Lumorahost("-remove");
   EXPECT_EQ(remove.exitCode, 0u);
   // Wine reports the stop at once, so no dot follows the first line.
-  EXPECT_EQ(remove.out, "Stopping LumoraSvc.\nLumoraSvc is stopped.\nLumoraSvc is removed.\n");
+  EXPECT_EQ(remove.out, "Stopping LumoraSvc.\nLumoraSvc is stopped.\nLumoraSvc is removed.\n")
+      << processes << " service processes ran before the removal";
   EXPECT_FALSE(Answered());
 }
 

@@ -26,6 +26,12 @@ DWORD ServiceControl::State(DWORD* exitCode, DWORD* processId) {
                               sizeof status, &needed)) {
     return 0;
   }
+  // The service shows itself running from the moment its start begins and takes the
+  // stop once the start is over: until then it counts as starting.
+  if (status.dwCurrentState == SERVICE_RUNNING &&
+      (status.dwControlsAccepted & SERVICE_ACCEPT_STOP) == 0) {
+    status.dwCurrentState = SERVICE_START_PENDING;
+  }
   if (exitCode != nullptr) {
     *exitCode = status.dwWin32ExitCode == ERROR_SERVICE_SPECIFIC_ERROR
                     ? status.dwServiceSpecificExitCode
