@@ -12,17 +12,9 @@ effects_key='HKLM\SOFTWARE\Norvane\Display\DMFT'
 
 # The service runs from a folder of its own, with the SDK stand-in and a wallpaper beside it.
 cp "$bin/lumorahost.exe" "$bin/KoExpVima.dll" "$bin/dmft-sim.exe" "$service_dir/"
-gnuplot <<GNUPLOT
-set terminal png size 1280,720 background '#1d3557'
-set output "$service_dir/KoWallpapers.png"
-unset border; unset tics; unset key
-set xrange [0:16]; set yrange [0:9]
-set object 1 rectangle from 0,0 to 16,3 fillcolor rgb '#2a9d8f' fillstyle solid noborder
-set object 2 circle at 12,6 size 1.6 fillcolor rgb '#f4d35e' fillstyle solid noborder
-set object 3 polygon from 0,3 to 4,6.5 to 8,3 to 0,3 fillcolor rgb '#457b9d' fillstyle solid noborder
-set object 4 polygon from 5,3 to 9,7 to 13,3 to 5,3 fillcolor rgb '#a8dadc' fillstyle solid noborder
-plot -1 notitle
-GNUPLOT
+# shellcheck source=scripts/wallpaper.sh
+. "$root/scripts/wallpaper.sh"
+draw_wallpaper "$service_dir/KoWallpapers.png"
 
 winpath() { "$WINE_LOADER" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 run() {

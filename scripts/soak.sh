@@ -23,15 +23,9 @@ service_dir="$logs/service"
 rm -rf "$logs"
 mkdir -p "$service_dir"
 cp "$bin/lumorahost.exe" "$bin/KoExpVima.dll" "$bin/lumora-soak.exe" "$service_dir/"
-gnuplot <<GNUPLOT
-set terminal png size 1280,720 background '#264653'
-set output "$service_dir/KoWallpapers.png"
-unset border; unset tics; unset key
-set xrange [0:16]; set yrange [0:9]
-set object 1 rectangle from 0,0 to 16,3 fillcolor rgb '#2a9d8f' fillstyle solid noborder
-set object 2 circle at 3,6.5 size 1.2 fillcolor rgb '#e9c46a' fillstyle solid noborder
-plot -1 notitle
-GNUPLOT
+# shellcheck source=scripts/wallpaper.sh
+. scripts/wallpaper.sh
+draw_wallpaper "$service_dir/KoWallpapers.png"
 
 trap wine_stop EXIT
 wine_start "$root/build/soak-wine" soak || exit 1

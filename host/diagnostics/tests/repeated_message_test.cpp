@@ -37,34 +37,31 @@ TEST(RepeatedMessage, AdmitsTheFirstThenOnceASecondWithTheCountLeftOut) {
 uint64_t fakeNowMs = 0;
 uint64_t FakeClock() { return fakeNowMs; }
 
+// The same text each time, and a text that changes with every occurrence (a header's
+// sizes): either way the first as it stands, then one a second with the count.
 TEST(RepeatedMessage, WritesTheTextAsDesignedAndAppendsTheCount) {
-  DiagnosticMode.store(1);
-  diagnostics::testing::RecordingEventLog log;
-  RepeatedMessage place(FakeClock);
-  for (fakeNowMs = 0; fakeNowMs <= 1000; fakeNowMs += 100) {
-    place.LogA("Empty frame. ww=%d, hh=%d\n", 640, 480);
+  struct Case {
+    int step;  // added to the number in the text with every occurrence
+    const wchar_t* first;
+    const wchar_t* second;
+  };
+  for (const Case c :
+       {Case{0, L"Empty frame. ww=640\n",
+             L"Empty frame. ww=640\n(left out 9 times since it was last written)\n"},
+        Case{100, L"Empty frame. ww=640\n",
+             L"Empty frame. ww=1640\n(left out 9 times since it was last written)\n"}}) {
+    DiagnosticMode.store(1);
+    diagnostics::testing::RecordingEventLog log;
+    RepeatedMessage place(FakeClock);
+    for (fakeNowMs = 0; fakeNowMs <= 1000; fakeNowMs += 100) {
+      place.LogA("Empty frame. ww=%d\n", 640 + c.step * static_cast<int>(fakeNowMs / 100));
+    }
+    DiagnosticMode.store(0);
+    const auto entries = log.Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].second, c.first);
+    EXPECT_EQ(entries[1].second, c.second);
   }
-  DiagnosticMode.store(0);
-  const auto entries = log.Entries();
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0].second, L"Empty frame. ww=640, hh=480\n");
-  EXPECT_EQ(entries[1].second,
-            L"Empty frame. ww=640, hh=480\n(left out 9 times since it was last written)\n");
-}
-
-TEST(RepeatedMessage, ATextThatChangesWithEveryOccurrenceIsHeldToTheSameRule) {
-  DiagnosticMode.store(1);
-  diagnostics::testing::RecordingEventLog log;
-  RepeatedMessage place(FakeClock);
-  for (fakeNowMs = 0; fakeNowMs <= 1000; fakeNowMs += 100) {
-    place.LogA("Unknown Media Type=%d.\n", static_cast<int>(fakeNowMs));
-  }
-  DiagnosticMode.store(0);
-  const auto entries = log.Entries();
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0].second, L"Unknown Media Type=0.\n");
-  EXPECT_EQ(entries[1].second,
-            L"Unknown Media Type=1000.\n(left out 9 times since it was last written)\n");
 }
 
 }  // namespace

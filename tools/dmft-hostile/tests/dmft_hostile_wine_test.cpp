@@ -12,17 +12,11 @@
 #include "child_process.h"
 #include "console_program.h"
 #include "dmft_channel.h"
-#include "machine_registry.h"
-#include "process_list.h"
+#include "foreground_host_test.h"
 
 namespace {
 
 using wine_testing::ConsoleProgram;
-
-constexpr char kEffectsKey[] = "SOFTWARE\\Norvane\\Display\\DMFT";
-constexpr char kRunning[] = "LumoraHostService ServiceWorkerEffectsThread starts.";
-
-std::string Program(const char* name) { return "\"" + wine_testing::ProgramFolder() + name + "\""; }
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t count = 0;
@@ -30,26 +24,9 @@ size_t Count(const std::string& text, const std::string& part) {
   return count;
 }
 
-class DmftHostileTest : public ::testing::Test {
+class DmftHostileTest : public wine_testing::ForegroundHostTest {
  protected:
-  DmftHostileTest() {
-    EXPECT_EQ(wine_testing::EndProcessesNamed(L"lumora-foreground.exe", 30000), 0);
-    EXPECT_TRUE(wine_testing::SetMachineDword(kEffectsKey, "KoSDKEffectEnum", 0x10031));
-  }
-  ~DmftHostileTest() override { ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEffectsKey); }
-
-  void StartHost() {
-    host_ = std::make_unique<ConsoleProgram>(Program("lumora-foreground.exe"));
-    ASSERT_TRUE(host_->WaitForOutput(kRunning, 30000)) << host_->Output();
-  }
-  void StopHost() {
-    host_->CloseInput();
-    uint32_t code = 99;
-    ASSERT_TRUE(host_->WaitForExit(30000, code)) << host_->Output();
-    EXPECT_EQ(code, 0u) << host_->Output();
-  }
-
-  std::unique_ptr<ConsoleProgram> host_;
+  DmftHostileTest() { SetSelection(0x10031); }  // blur at level 3 and beauty
 };
 
 TEST_F(DmftHostileTest, EveryHostileRequestIsAnsweredAndTheNextStreamServed) {

@@ -8,21 +8,11 @@
 
 #include "child_process.h"
 #include "console_program.h"
-#include "machine_registry.h"
-#include "process_list.h"
+#include "foreground_host_test.h"
 
 namespace {
 
 using wine_testing::ConsoleProgram;
-
-constexpr char kEffectsKey[] = "SOFTWARE\\Norvane\\Display\\DMFT";
-constexpr char kRunning[] = "LumoraHostService ServiceWorkerEffectsThread starts.";
-
-std::string Program(const char* name) { return "\"" + wine_testing::ProgramFolder() + name + "\""; }
-
-void SetSelection(DWORD selection) {
-  ASSERT_TRUE(wine_testing::SetMachineDword(kEffectsKey, "KoSDKEffectEnum", selection));
-}
 
 // The number after `label` in dmft-sim's last summary line.
 uint64_t Figure(const std::string& output, const std::string& label) {
@@ -39,30 +29,7 @@ uint64_t Figure(const std::string& output, const std::string& label) {
   return std::stoull(output.substr(begin, start - begin));
 }
 
-class DmftSimTest : public ::testing::Test {
- protected:
-  // A host of an earlier test that still ran would own the channel instead of this test's.
-  DmftSimTest() {
-    for (const wchar_t* host : {L"lumorahost.exe", L"lumora-foreground.exe"}) {
-      EXPECT_EQ(wine_testing::EndProcessesNamed(host, 30000), 0) << "left running: " << host;
-    }
-  }
-  ~DmftSimTest() override { ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEffectsKey); }
-
-  void StartHost() {
-    host_ = std::make_unique<ConsoleProgram>(Program("lumora-foreground.exe"));
-    ASSERT_TRUE(host_->WaitForOutput(kRunning, 30000)) << host_->Output();
-  }
-  void StopHost() {
-    host_->CloseInput();
-    uint32_t code = 99;
-    ASSERT_TRUE(host_->WaitForExit(30000, code)) << host_->Output();
-    EXPECT_EQ(code, 0u) << host_->Output();
-    host_.reset();
-  }
-
-  std::unique_ptr<ConsoleProgram> host_;
-};
+using DmftSimTest = wine_testing::ForegroundHostTest;
 
 TEST_F(DmftSimTest, EffectsOffPassFramesThroughAndEffectsOnProcessThem) {
   struct Case {
