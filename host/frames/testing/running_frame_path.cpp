@@ -12,7 +12,6 @@
 #include "frames/frame_path.h"
 #include "frames/testing/host_state.h"
 #include "setup/setup_thread.h"
-#include "transform/frame_transform.h"
 
 namespace frames::testing {
 
