@@ -1,6 +1,7 @@
 // Frames through the interface: the records ProcessingFrame refuses, the asynchronous
 // sync, the output written inside the picture only, and the settings a frame runs with.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "renderer_fixture.h"
@@ -209,56 +210,52 @@ OutputChanges Compare(const TestFrame& input, const TestFrame& output) {
   return changes;
 }
 
-// Every effect configured but off: the output is the input picture byte for byte.
-TEST_F(KoExpFrames, WithEveryEffectOffTheOutputIsTheInputPictureAndNothingElse) {
-  const KoExpContext context = NewContext();
-  TestConfigs configs;
-  configs.segmentation.enable = 0;
-  configs.framing.enable = 0;
-  configs.entries[0].setting.value = 0;
-  configs.lighting.enable = 0;
+// Configures every effect of a new context from `configs`, then runs one frame of each
+// picture case (the camera scene where it fits when `scene`, else the pattern) and hands
+// what changed to `check`.
+void RunEveryPicture(IKoExpVimaInterface& renderer, KoExpContext context,
+                     const TestConfigs& configs, bool scene,
+                     const std::function<void(const OutputChanges&)>& check) {
   for (const uint32_t type : {kKoExpConfigSegmentation, kKoExpConfigAutoFraming,
                               kKoExpConfigFaceBeauty, kKoExpConfigLighting}) {
     const KoExpVimaConfig config = configs.Config(type);
-    ASSERT_EQ(renderer_->SetConfig(context, &config), kSuccess) << type;
-  }
-  for (const PictureCase& c : kPictureCases) {
-    SCOPED_TRACE(Describe(c));
-    TestFrame input(c.format, c.width, c.height, c.stride + 4);
-    TestFrame output(c.format, c.width, c.height, c.stride);
-    input.FillPattern();
-    ASSERT_EQ(renderer_->ProcessingFrame(context, &input.record, &output.record), kSuccess);
-    ASSERT_EQ(SyncUntilDone(*renderer_, context), kSuccess);
-    const OutputChanges changes = Compare(input, output);
-    EXPECT_EQ(changes.outside, 0u);
-    EXPECT_EQ(changes.picture, 0u);
-  }
-  EXPECT_EQ(faults_.Calls("ProcessingFrame.Effects"), 0u);
-}
-
-// Every effect on, over the camera scene: the picture changes, and nothing outside it is
-// written.
-TEST_F(KoExpFrames, WithEffectsOnOnlyThePictureIsWritten) {
-  const KoExpContext context = NewContext();
-  TestConfigs configs;
-  configs.segmentation.effect = kKoExpSegmentationBlur;
-  for (const uint32_t type : {kKoExpConfigSegmentation, kKoExpConfigAutoFraming,
-                              kKoExpConfigFaceBeauty, kKoExpConfigLighting}) {
-    const KoExpVimaConfig config = configs.Config(type);
-    ASSERT_EQ(renderer_->SetConfig(context, &config), kSuccess) << type;
+    ASSERT_EQ(renderer.SetConfig(context, &config), kSuccess) << type;
   }
   for (const PictureCase& c : kPictureCases) {
     SCOPED_TRACE(Describe(c));
     TestFrame input(c.format, c.width, c.height, c.stride + 4);
     TestFrame output(c.format, c.width, c.height, c.stride);
     // The scene takes even sizes only; a picture of an odd height gets the pattern.
-    if (!DrawScene(input, 30)) input.FillPattern();
-    ASSERT_EQ(renderer_->ProcessingFrame(context, &input.record, &output.record), kSuccess);
-    ASSERT_EQ(SyncUntilDone(*renderer_, context), kSuccess);
-    const OutputChanges changes = Compare(input, output);
+    if (!scene || !DrawScene(input, 30)) input.FillPattern();
+    ASSERT_EQ(renderer.ProcessingFrame(context, &input.record, &output.record), kSuccess);
+    ASSERT_EQ(SyncUntilDone(renderer, context), kSuccess);
+    check(Compare(input, output));
+  }
+}
+
+// Every effect configured but off: the output is the input picture byte for byte.
+TEST_F(KoExpFrames, WithEveryEffectOffTheOutputIsTheInputPictureAndNothingElse) {
+  TestConfigs configs;
+  configs.segmentation.enable = 0;
+  configs.framing.enable = 0;
+  configs.entries[0].setting.value = 0;
+  configs.lighting.enable = 0;
+  RunEveryPicture(*renderer_, NewContext(), configs, false, [](const OutputChanges& changes) {
+    EXPECT_EQ(changes.outside, 0u);
+    EXPECT_EQ(changes.picture, 0u);
+  });
+  EXPECT_EQ(faults_.Calls("ProcessingFrame.Effects"), 0u);
+}
+
+// Every effect on, over the camera scene: the picture changes, and nothing outside it is
+// written.
+TEST_F(KoExpFrames, WithEffectsOnOnlyThePictureIsWritten) {
+  TestConfigs configs;
+  configs.segmentation.effect = kKoExpSegmentationBlur;
+  RunEveryPicture(*renderer_, NewContext(), configs, true, [](const OutputChanges& changes) {
     EXPECT_EQ(changes.outside, 0u);
     EXPECT_GT(changes.picture, 0u);
-  }
+  });
   EXPECT_EQ(faults_.Calls("ProcessingFrame.Effects"), 0x27u);
 }
 
