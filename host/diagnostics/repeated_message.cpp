@@ -27,14 +27,14 @@ RepeatedMessage::Decision RepeatedMessage::Admit(uint64_t nowMs) {
 }
 
 void RepeatedMessage::LogA(const char* format, ...) {
+  // The decision needs no text, so an occurrence left out costs no formatting.
+  const Decision decision = Admit(clock_());
+  if (!decision.write) return;
   char text[kMessageChars];
   va_list args;
   va_start(args, format);
   FormatMessageA(text, format, args);
   va_end(args);
-
-  const Decision decision = Admit(clock_());
-  if (!decision.write) return;
   if (decision.leftOut == 0) {
     WriteMessageA(text);
     return;

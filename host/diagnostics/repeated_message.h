@@ -33,7 +33,7 @@ class RepeatedMessage {
   // Decides for one occurrence at `nowMs`.
   Decision Admit(uint64_t nowMs);
 
-  // Formats the message as LogMessageA does and writes it when Admit lets it through;
+  // When Admit lets it through, formats the message as LogMessageA does and writes it;
   // when occurrences were left out, "(left out N times since it was last written)\n"
   // follows the text in the same message.
   void LogA(const char* format, ...) __attribute__((format(LUMORA_PRINTF_FORMAT, 2, 3)));
