@@ -25,17 +25,13 @@ std::vector<Header> ExtremeHeaders() {
 }
 
 uint64_t WritableBytes(const Header& h) {
-  uint64_t frame = 0, picture = 0;
-  if (h.format == DMFT_FORMAT_YUY2) {
-    frame = uint64_t{h.width} * h.height * 2;
-    picture = uint64_t{h.stride} * h.height;
-  } else {
-    // Beyond the channel's size the exact figure does not matter (and could overflow).
-    const uint64_t plane = uint64_t{h.height} * h.stride;
-    frame = plane > DMFT_MAX_FRAME_BYTES ? UINT64_MAX : plane * 3 / 2;
-    picture = frame;
-  }
-  return frame <= DMFT_MAX_FRAME_BYTES && picture <= DMFT_MAX_FRAME_BYTES ? frame : 0;
+  // Each product of two fields fits in 64 bits; once both are within the channel's size,
+  // the frame's size made from them cannot overflow.
+  const uint64_t pixels = h.format == DMFT_FORMAT_YUY2 ? uint64_t{h.width} * h.height : 0;
+  const uint64_t plane = uint64_t{h.height} * h.stride;  // for YUY2, what the picture spans
+  if (pixels > DMFT_MAX_FRAME_BYTES || plane > DMFT_MAX_FRAME_BYTES) return 0;
+  const uint64_t frame = dmft_sim::FrameBytes(h);
+  return frame <= DMFT_MAX_FRAME_BYTES ? frame : 0;
 }
 
 }  // namespace dmft_hostile

@@ -6,14 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "frame_stamp.h"
+
 namespace dmft_hostile {
 
-struct Header {
-  uint32_t width = 0;
-  uint32_t height = 0;
-  uint32_t stride = 0;
-  uint32_t format = 0;
-};
+// A request's header fields as dmft-sim writes them.
+using Header = dmft_sim::Geometry;
 
 // Every combination of the extreme values of each field: widths and heights from 0 to
 // 0xFFFFFFFF around the real sizes, strides below, at and above the row and at the

@@ -93,7 +93,7 @@ void HostileRun::SendRaw(uint32_t command, const Header& header,
 }
 
 void HostileRun::SendCommand(uint32_t command, const dmft_sim::Geometry& g, GroupReport& report) {
-  SendRaw(command, {g.width, g.height, g.stride, g.format}, pattern_, 0, report);
+  SendRaw(command, g, pattern_, 0, report);
 }
 
 void HostileRun::SendFrame(const dmft_sim::Geometry& geometry, GroupReport& report) {
@@ -102,8 +102,7 @@ void HostileRun::SendFrame(const dmft_sim::Geometry& geometry, GroupReport& repo
   std::memcpy(sent_.data(), pattern_.data(), bytes);
   const dmft_sim::Stamp stamp{dmft_sim::GeometryNumber(geometry), sequence_++};
   dmft_sim::WriteStamp(sent_.data(), geometry, stamp);
-  SendRaw(CMD_PROCESS, {geometry.width, geometry.height, geometry.stride, geometry.format}, sent_,
-          bytes, report);
+  SendRaw(CMD_PROCESS, geometry, sent_, bytes, report);
   const dmft_sim::Verdict verdict =
       dmft_sim::Judge(peer_.Record()->frameData, sent_.data(), geometry, stamp);
   if (verdict.kind == dmft_sim::AnswerKind::Torn || verdict.kind == dmft_sim::AnswerKind::Foreign) {
