@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "camera_scene.h"
 #include "picture.h"
+#include "scene_frame.h"
 #include "session.h"
 #include "sim_options.h"
 #include "win32/named_channel.h"
@@ -48,14 +48,7 @@ class FrameMaker {
       std::copy_n(raw_.data() + (index % frames) * bytes, bytes, frame);
       return;
     }
-    camera_scene::FrameBuffer buffer;
-    buffer.data = frame;
-    buffer.format =
-        geometry.format == 2 ? camera_scene::PixelFormat::Yuy2 : camera_scene::PixelFormat::Nv12;
-    buffer.width = static_cast<int32_t>(geometry.width);
-    buffer.height = static_cast<int32_t>(geometry.height);
-    buffer.stride = static_cast<int32_t>(geometry.stride);
-    camera_scene::Draw(buffer, index);
+    dmft_sim::DrawScene(frame, geometry, index);
   }
 
  private:

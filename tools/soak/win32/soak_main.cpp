@@ -16,7 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "camera_scene.h"
+#include "machine_registry.h"
+#include "scene_frame.h"
 #include "session.h"
 #include "win32/named_channel.h"
 #include "win32/service_control.h"
@@ -40,18 +41,6 @@ void PrintLine(const std::string& line) {
   std::fflush(stdout);
 }
 
-bool SetDword(const char* key, const char* name, DWORD value) {
-  HKEY handle = nullptr;
-  if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle,
-                        nullptr) != ERROR_SUCCESS) {
-    return false;
-  }
-  const LSTATUS status = ::RegSetValueExA(handle, name, 0, REG_DWORD,
-                                          reinterpret_cast<const BYTE*>(&value), sizeof value);
-  ::RegCloseKey(handle);
-  return status == ERROR_SUCCESS;
-}
-
 void ClearFaults() { ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kFaultsKey); }
 
 std::string Hex(uint32_t value) {
@@ -69,14 +58,7 @@ class SceneFrames {
     if (cycle.empty()) {
       for (uint64_t n = 0; n < kCycle; ++n) {
         std::vector<uint8_t> drawn(dmft_sim::FrameBytes(geometry));
-        camera_scene::FrameBuffer buffer;
-        buffer.data = drawn.data();
-        buffer.format = geometry.format == 2 ? camera_scene::PixelFormat::Yuy2
-                                             : camera_scene::PixelFormat::Nv12;
-        buffer.width = static_cast<int32_t>(geometry.width);
-        buffer.height = static_cast<int32_t>(geometry.height);
-        buffer.stride = static_cast<int32_t>(geometry.stride);
-        camera_scene::Draw(buffer, n * 3);
+        dmft_sim::DrawScene(drawn.data(), geometry, n * 3);
         cycle.push_back(std::move(drawn));
       }
     }
@@ -106,8 +88,12 @@ constexpr FaultStretch kFaults[] = {
 const uint32_t kSelections[] = {0x0,     0x1,     0x21,    0x31,    0x2,     0x100, 0x10000,
                                 0x50000, 0x70000, 0x10101, 0x50121, 0x70131, 0x102};
 
+// A run of the service ended before it settled has no first reading (kUnsettled): it is
+// too short to show a leak.
+constexpr int kUnsettled = -2;
+
 struct ServiceRun {
-  int handlesAtStart = -1;
+  int handlesAtStart = kUnsettled;
   int handlesAtEnd = -1;
 };
 
@@ -136,7 +122,7 @@ int main(int argc, char** argv) {
     return 3;
   }
   ClearFaults();
-  SetDword(kEffectsKey, "KoSDKEffectEnum", 0x1);
+  wine_testing::SetMachineDword(kEffectsKey, "KoSDKEffectEnum", 0x1);
   std::string reason;
   if (service.ProcessId() == 0 && !service.Start(60000, reason)) {
     PrintLine("lumora-soak: LumoraSvc did not start: " + reason);
@@ -187,7 +173,7 @@ int main(int argc, char** argv) {
   std::vector<ServiceRun> runs(1);
   uint32_t lastSelection = 0x1;
   uint64_t nextHandleLine = 10000;
-  uint64_t nextSelection = 300, selectionChanges = 0, restartsDone = 0, startFailures = 0;
+  uint64_t nextSelection = 300, selectionChanges = 0, restartsDone = 0, controlFailures = 0;
   bool faultOn[std::size(kFaults)] = {};
   bool baselinePending = true;
   // The handle count of a run of the service is first read once it has settled (the first
@@ -209,7 +195,7 @@ int main(int argc, char** argv) {
     }
     if (f >= nextSelection) {
       const uint32_t selection = kSelections[random() % std::size(kSelections)];
-      SetDword(kEffectsKey, "KoSDKEffectEnum", selection);
+      wine_testing::SetMachineDword(kEffectsKey, "KoSDKEffectEnum", selection);
       ++selectionChanges;
       lastSelection = selection;
       nextSelection = f + 200 + random() % 400;
@@ -219,11 +205,7 @@ int main(int argc, char** argv) {
       const bool on = f >= fault.from * frames && f < fault.to * frames;
       if (on == faultOn[i]) continue;
       faultOn[i] = on;
-      if (on) {
-        SetDword(kFaultsKey, fault.name, fault.value);
-      } else {
-        SetDword(kFaultsKey, fault.name, 0);
-      }
+      wine_testing::SetMachineDword(kFaultsKey, fault.name, on ? fault.value : 0);
       PrintLine("lumora-soak: frame " + std::to_string(f) + ": " + fault.what +
                 (on ? " from here" : " no more"));
     }
@@ -235,7 +217,7 @@ int main(int argc, char** argv) {
                 Hex(lastSelection));
       if (!service.Stop(30000, reason)) {
         PrintLine("lumora-soak: the stop failed: " + reason);
-        ++startFailures;
+        ++controlFailures;
       }
       for (int i = 0; i < 500 && waiting.load() == 0 && !done.load(); ++i) ::Sleep(20);
       const int before = connections.load();
@@ -251,7 +233,7 @@ int main(int argc, char** argv) {
       }
       if (!started) {
         PrintLine("lumora-soak: the service did not start again");
-        ++startFailures;
+        ++controlFailures;
         break;
       }
       for (int i = 0; i < 3000 && connections.load() == before && !done.load(); ++i) ::Sleep(20);
@@ -264,17 +246,20 @@ int main(int argc, char** argv) {
   runs.back().handlesAtEnd = service.HandleCount();
   dmft.join();
   ClearFaults();
-  SetDword(kEffectsKey, "KoSDKEffectEnum", 0);
+  wine_testing::SetMachineDword(kEffectsKey, "KoSDKEffectEnum", 0);
 
   const dmft_sim::RunTally& tally = session.Tally();
   std::string handles;
   uint64_t leaks = 0;
   for (const ServiceRun& run : runs) {
-    const bool leaked = run.handlesAtStart < 0 || run.handlesAtEnd < 0 ||
-                        run.handlesAtEnd > run.handlesAtStart + kHandleSlack;
+    const bool settled = run.handlesAtStart != kUnsettled;
+    const bool leaked =
+        run.handlesAtEnd < 0 || (settled && (run.handlesAtStart < 0 ||
+                                             run.handlesAtEnd > run.handlesAtStart + kHandleSlack));
     leaks += leaked ? 1 : 0;
-    handles += (handles.empty() ? "" : ", ") + std::to_string(run.handlesAtStart) + " -> " +
-               std::to_string(run.handlesAtEnd) + (leaked ? " (LEAK)" : "");
+    handles += (handles.empty() ? "" : ", ") +
+               (settled ? std::to_string(run.handlesAtStart) : std::string("not settled")) +
+               " -> " + std::to_string(run.handlesAtEnd) + (leaked ? " (LEAK)" : "");
   }
   const bool channelBack = ran && tally.Restarts() == restartsDone;
   char worst[32];
@@ -284,7 +269,7 @@ int main(int argc, char** argv) {
             std::to_string(restartsDone) + " restarts, the channel " +
             (channelBack ? "back after each" : "NOT back after each") +
             "; service handles settled -> at its end, for each run of it: " + handles);
-  const uint64_t failures = tally.Failures() + (channelBack ? 0 : 1) + leaks + startFailures;
+  const uint64_t failures = tally.Failures() + (channelBack ? 0 : 1) + leaks + controlFailures;
   PrintLine("lumora-soak: missing " + std::to_string(tally.Missing()) + ", extra " +
             std::to_string(tally.Extra()) + ", torn " + std::to_string(tally.Torn()) +
             ", wrong geometry or foreign " + std::to_string(tally.Foreign()) +
