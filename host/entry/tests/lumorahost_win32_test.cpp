@@ -17,6 +17,7 @@
 #include "export_table.h"
 #include "machine_registry.h"
 #include "process_list.h"
+#include "win32/named_channel.h"
 
 namespace {
 
@@ -242,28 +243,6 @@ TEST_F(LumorahostTest, WithoutASwitchItPrintsTheUsageAndTriesToRunAsTheService) 
             "Service failed to run w/err 0x00000427\n");
 }
 
-// The DMFT's side of one request; true when answered within 5 s.
-bool Answered() {
-  const HANDLE mapping = ::OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, DMFT_SHARED_MEMORY_NAME);
-  const HANDLE start = ::OpenEventA(EVENT_MODIFY_STATE, FALSE, DMFT_EVENT_START_PROCESS);
-  const HANDLE complete = ::OpenEventA(SYNCHRONIZE, FALSE, DMFT_EVENT_COMPLETE_PROCESS);
-  bool answered = false;
-  if (mapping != nullptr && start != nullptr && complete != nullptr) {
-    auto* record = static_cast<DMFTSharedData*>(
-        ::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(DMFTSharedData)));
-    if (record != nullptr && record->dwServerStatus == 1) {
-      record->dwCmd = CMD_INIT;
-      ::SetEvent(start);
-      answered = ::WaitForSingleObject(complete, 5000) == WAIT_OBJECT_0;
-    }
-    if (record != nullptr) ::UnmapViewOfFile(record);
-  }
-  for (HANDLE handle : {mapping, start, complete}) {
-    if (handle != nullptr) ::CloseHandle(handle);
-  }
-  return answered;
-}
-
 DWORD ServiceState() {
   const SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
   const SC_HANDLE service = ::OpenServiceW(manager, L"LumoraSvc", SERVICE_QUERY_STATUS);
@@ -297,7 +276,7 @@ TEST_F(LumorahostTest, TheControlManagersServiceAnswersADmftUntilItIsRemoved) {
   EXPECT_EQ(start.exitCode, 0u) << start.out;
   bool running = false;
   for (int i = 0; i < 300 && !running; ++i) {
-    running = ServiceState() == SERVICE_RUNNING && Answered();
+    running = ServiceState() == SERVICE_RUNNING && dmft_sim::win32::ServiceAnswers();
     if (!running) ::Sleep(100);
   }
   ASSERT_TRUE(running) << "the service never answered";
@@ -309,7 +288,7 @@ TEST_F(LumorahostTest, TheControlManagersServiceAnswersADmftUntilItIsRemoved) {
   // Wine reports the stop at once, so no dot follows the first line.
   EXPECT_EQ(remove.out, "Stopping LumoraSvc.\nLumoraSvc is stopped.\nLumoraSvc is removed.\n")
       << processes << " service processes ran before the removal";
-  EXPECT_FALSE(Answered());
+  EXPECT_FALSE(dmft_sim::win32::ServiceAnswers());
 }
 
 }  // namespace
@@ -405,7 +384,7 @@ TEST_F(ControlManagerTest, AStartWhileADmftHoldsTheRegionFailsAndTheControlManag
   Start();
   bool answered = false;
   for (int i = 0; i < 300 && !answered; ++i) {
-    answered = Answered();
+    answered = dmft_sim::win32::ServiceAnswers();
     if (!answered) ::Sleep(100);
   }
   EXPECT_TRUE(answered);

@@ -19,6 +19,7 @@
 #include "service/service_base.h"
 #include "service/win32/service_entry.h"
 #include "service/win32/windows_host_system.h"
+#include "win32/named_channel.h"
 
 namespace {
 
@@ -93,18 +94,6 @@ TEST(ServiceEntry, AHandlerThatCannotBeRegisteredLeavesAnErrorEntryAndNoStatus) 
             std::wstring(L"RegisterServiceCtrlHandler failed w/err 0x").size() + 8);
 }
 
-// The DMFT's side: one request, answered within the time-out.
-bool Answered(uint32_t timeoutMs = 5000) {
-  kernel::SharedRegion region =
-      kernel::SharedRegion::Open(DMFT_SHARED_MEMORY_NAME, DMFT_SHARED_MEMORY_BYTES);
-  kernel::Event start = kernel::Event::Open(DMFT_EVENT_START_PROCESS);
-  kernel::Event complete = kernel::Event::Open(DMFT_EVENT_COMPLETE_PROCESS);
-  if (!region || !start || !complete) return false;
-  static_cast<DMFTSharedData*>(region.data())->dwCmd = CMD_INIT;
-  start.Set();
-  return complete.Wait(timeoutMs) == kernel::WaitResult::Signaled;
-}
-
 TEST(ForegroundHost, ASecondInstanceIsRefusedAndTheFirstRunsOn) {
   ConsoleProgram first(ForegroundHost());
   ASSERT_TRUE(first.started());
@@ -122,7 +111,7 @@ TEST(ForegroundHost, ASecondInstanceIsRefusedAndTheFirstRunsOn) {
             std::string::npos)
       << second.out;
 
-  EXPECT_TRUE(Answered()) << "the first instance no longer answers";
+  EXPECT_TRUE(dmft_sim::win32::ServiceAnswers()) << "the first instance no longer answers";
   first.CloseInput();
   uint32_t code = 99;
   ASSERT_TRUE(first.WaitForExit(30000, code)) << first.Output();

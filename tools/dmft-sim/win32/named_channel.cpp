@@ -55,4 +55,12 @@ uint64_t NamedChannel::NowMicroseconds() {
   return ticks / perSecond * 1000000 + ticks % perSecond * 1000000 / perSecond;
 }
 
+bool ServiceAnswers(uint32_t timeoutMs) {
+  NamedChannel channel;
+  if (!channel.Open() || channel.Record()->dwServerStatus != 1) return false;
+  channel.Record()->dwCmd = CMD_INIT;
+  channel.SignalStart();
+  return channel.WaitForCompletion(timeoutMs);
+}
+
 }  // namespace dmft_sim::win32

@@ -31,4 +31,9 @@ class NamedChannel final : public ChannelPeer {
   LARGE_INTEGER frequency_{};
 };
 
+// Opens the channel, sends one CMD_INIT when the service is ready and closes the channel
+// again: whether the completion came within `timeoutMs`. For tests that only ask whether
+// a service answers.
+bool ServiceAnswers(uint32_t timeoutMs = 5000);
+
 }  // namespace dmft_sim::win32
