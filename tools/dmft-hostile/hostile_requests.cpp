@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "dmft_channel.h"
+#include "channel/dmft_channel.h"
 
 namespace dmft_hostile {
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "dmft_channel.h"
+#include "channel/dmft_channel.h"
 
 namespace dmft_hostile {
 

@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-#include "dmft_channel.h"
+#include "channel/dmft_channel.h"
 
 namespace dmft_sim {
 

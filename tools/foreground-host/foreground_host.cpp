@@ -12,10 +12,10 @@
 #include "diagnostics/event_log.h"
 #include "diagnostics/log_message.h"
 #include "diagnostics/standard_output.h"
-#include "kernel/event.h"
-#include "service/sample_service.h"
+#include "os/awaitable_thread.h"
+#include "os/event.h"
+#include "service/effects_service.h"
 #include "service/win32/windows_host_system.h"
-#include "threads/awaitable_thread.h"
 
 namespace {
 

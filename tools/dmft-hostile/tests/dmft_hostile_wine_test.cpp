@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "channel/dmft_channel.h"
 #include "child_process.h"
 #include "console_program.h"
-#include "dmft_channel.h"
 #include "foreground_host_test.h"
 
 namespace {

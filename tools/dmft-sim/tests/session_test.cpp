@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dmft_channel.h"
+#include "channel/dmft_channel.h"
 #include "session.h"
 
 namespace {

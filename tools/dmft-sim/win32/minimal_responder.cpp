@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "camera_scene.h"
-#include "dmft_channel.h"
+#include "channel/dmft_channel.h"
 #include "effect_pipeline.h"
 #include "effect_settings.h"
 

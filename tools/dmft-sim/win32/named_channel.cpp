@@ -1,7 +1,7 @@
 // Opening and using the channel's named objects.
 #include "win32/named_channel.h"
 
-#include "dmft_channel.h"
+#include "channel/dmft_channel.h"
 
 namespace dmft_sim::win32 {
 

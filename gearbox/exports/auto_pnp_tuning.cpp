@@ -1,0 +1,75 @@
+// The AutoPnPTuning export: a tuning session on the Win32 console, with the console
+// control handler that Ctrl-C, a closing console, a log-off and a shutdown reach, and its
+// removal when the library is unloaded.
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "gearbox.h"
+#include "tuning/tuning_session.h"
+#include "tuning/win32/console_screen.h"
+#include "tuning/win32/framewatch_metrics.h"
+#include "tuning/win32/process_lookup.h"
+
+namespace gearbox {
+namespace {
+
+std::atomic<bool> handlerRegistered{false};
+
+BOOL WINAPI OnConsoleCtrl(DWORD controlType) {
+  return HandleConsoleCtrl(controlType) ? TRUE : FALSE;
+}
+
+class Win32SessionSystem final : public SessionSystem {
+ public:
+  bool RequestTimerResolution(uint32_t ms) override {
+    return ::timeBeginPeriod(ms) == TIMERR_NOERROR;
+  }
+  bool InitConsole() override { return gearbox::InitConsole(); }
+  void ShowStatus(FW_STATUS status) override { gearbox::ShowStatus(status); }
+  uint32_t FindProcessByName(const std::string& name) override {
+    return gearbox::FindProcessByName(name);
+  }
+
+  bool RegisterCtrlHandler() override {
+    // Stays registered after the session, so a later Ctrl-C is still taken by it.
+    if (handlerRegistered.load()) return true;
+    if (!::SetConsoleCtrlHandler(OnConsoleCtrl, TRUE)) return false;
+    handlerRegistered.store(true);
+    return true;
+  }
+
+  bool RunThread(const std::function<void()>& body) override {
+    try {
+      std::thread sampling(body);
+      sampling.join();
+      return true;
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+
+  FrameMetrics& Metrics() override { return FramewatchMetrics(); }
+};
+
+}  // namespace
+}  // namespace gearbox
+
+extern "C" int32_t AutoPnPTuning(std::string process_name_arg, std::string csv_switch) {
+  gearbox::Win32SessionSystem system;
+  return gearbox::RunTuningSession(std::move(process_name_arg), std::move(csv_switch), system);
+}
+
+// Once the library is unloaded its handler would point at nothing: a later Ctrl-C in the
+// host would crash it. Remove the handler when the host unloads the library (at process
+// exit nothing is unloaded and nothing needs removing).
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_DETACH && reserved == nullptr && gearbox::handlerRegistered.load()) {
+    ::SetConsoleCtrlHandler(gearbox::OnConsoleCtrl, FALSE);
+  }
+  return TRUE;
+}

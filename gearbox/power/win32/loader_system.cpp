@@ -1,0 +1,115 @@
+// The loader's operating-system calls on Windows: configuration manager, registry, files,
+// system folder and module loading.
+#include "power/loader_system.h"
+
+#include <windows.h>
+#include <cfgmgr32.h>
+
+#include <memory>
+
+namespace gearbox {
+namespace {
+
+// {EE27098E-1B22-472A-89D8-5CCCE16B1356}: the framework device's interface class.
+GUID FrameworkInterfaceClass() {
+  return GUID{0xEE27098E, 0x1B22, 0x472A, {0x89, 0xD8, 0x5C, 0xCC, 0xE1, 0x6B, 0x13, 0x56}};
+}
+
+constexpr ULONG kPresentDevicesOfEnumerator =
+    CM_GETIDLIST_FILTER_ENUMERATOR | CM_GETIDLIST_FILTER_PRESENT;
+constexpr uint32_t kErrorOutOfMemory = 2;
+
+struct HeapFreer {
+  void operator()(char* block) const { ::HeapFree(::GetProcessHeap(), 0, block); }
+};
+
+struct KeyCloser {
+  void operator()(HKEY key) const { ::RegCloseKey(key); }
+};
+using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
+
+class Win32LoaderSystem final : public LoaderSystem {
+ public:
+  uint32_t DeviceIdList(const char* enumerator, std::string& list) override {
+    ULONG characters = 0;
+    CONFIGRET result =
+        ::CM_Get_Device_ID_List_SizeA(&characters, enumerator, kPresentDevicesOfEnumerator);
+    if (result != CR_SUCCESS) return result;
+    std::unique_ptr<char, HeapFreer> buffer(
+        static_cast<char*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, characters + 1)));
+    if (!buffer) return kErrorOutOfMemory;
+    result =
+        ::CM_Get_Device_ID_ListA(enumerator, buffer.get(), characters, kPresentDevicesOfEnumerator);
+    if (result != CR_SUCCESS) return result;
+    list.assign(buffer.get(), characters);
+    return CR_SUCCESS;
+  }
+
+  uint32_t InterfaceListSize(const char* deviceId, uint32_t& characters) override {
+    GUID interfaceClass = FrameworkInterfaceClass();
+    ULONG size = 0;
+    const CONFIGRET result = ::CM_Get_Device_Interface_List_SizeA(
+        &size, &interfaceClass, const_cast<char*>(deviceId), CM_GET_DEVICE_INTERFACE_LIST_PRESENT);
+    characters = size;
+    return result;
+  }
+
+  uint32_t LocateDevNode(const char* deviceId, uint32_t& devNode) override {
+    DEVINST node = 0;
+    const CONFIGRET result =
+        ::CM_Locate_DevNodeA(&node, const_cast<char*>(deviceId), CM_LOCATE_DEVNODE_NORMAL);
+    devNode = node;
+    return result;
+  }
+
+  uint32_t ReadDeviceKeyString(uint32_t devNode, const char* valueName, char* buffer,
+                               uint32_t& size) override {
+    HKEY opened = nullptr;
+    const CONFIGRET result = ::CM_Open_DevNode_Key(
+        devNode, KEY_READ, 0, RegDisposition_OpenExisting, &opened, CM_REGISTRY_HARDWARE);
+    UniqueKey key(opened);
+    if (result != CR_SUCCESS) return result;
+    // Some configuration managers report success without a key: that is no key.
+    if (!key) return CR_NO_SUCH_REGISTRY_KEY;
+    DWORD bytes = size;
+    const LSTATUS status =
+        ::RegGetValueA(key.get(), nullptr, valueName, RRF_RT_REG_SZ, nullptr, buffer, &bytes);
+    size = bytes;
+    return static_cast<uint32_t>(status);
+  }
+
+  uint32_t FileAttributes(const char* path) override { return ::GetFileAttributesA(path); }
+
+  bool FileExists(const char* path) override {
+    return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  bool RemoveDirectoryLink(const char* path) override { return ::RemoveDirectoryA(path) != FALSE; }
+
+  bool RemoveFileLink(const char* path) override { return ::DeleteFileA(path) != FALSE; }
+
+  uint32_t SystemDirectory(char* buffer, uint32_t size) override {
+    return ::GetSystemDirectoryA(buffer, size);
+  }
+
+  void* LoadLibraryWithFlags(const char* path, uint32_t flags) override {
+    return ::LoadLibraryExA(path, nullptr, flags);
+  }
+
+  void* ProcAddress(void* module, const char* name) override {
+    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(module), name));
+  }
+
+  void UnloadModule(void* module) override { ::FreeLibrary(static_cast<HMODULE>(module)); }
+
+  uint32_t LastError() override { return ::GetLastError(); }
+};
+
+}  // namespace
+
+LoaderSystem& DefaultLoaderSystem() {
+  static Win32LoaderSystem system;
+  return system;
+}
+
+}  // namespace gearbox

@@ -1,0 +1,69 @@
+// The cost of one controller step: read PrefMax, classify, decide, set PrefMax, with a
+// platform whose commands do nothing. The target is under 1000 ns a step.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "power/loader_system.h"
+#include "power/nexa_session.h"
+#include "tuning/power_sharing.h"
+#include "tuning/tuning_config_loader.h"
+
+namespace gearbox {
+namespace {
+
+// A platform that answers every command at once: gets read 5000, sets are taken.
+uint32_t InstantCommand(NexaSessionHandle, NexaArg*, NexaArg*, NexaArg* output) {
+  if (output != nullptr) {
+    const uint32_t prefMax = 5000;
+    std::memcpy(output->data, &prefMax, sizeof prefMax);
+  }
+  return 0;
+}
+
+class SteadyClock final : public TuningClock {
+ public:
+  uint32_t TickCount() override { return 0; }
+  bool LocalTime(std::tm&) override { return false; }
+};
+
+void BM_ControllerStep(benchmark::State& state) {
+  Nexa().NexaLoader.iface.ExecuteCommand = &InstantCommand;
+  TuningConfig config;
+  config.pref_max_upper = 10000;
+  config.pref_max_lower = 2350;
+  config.up_step = 196;
+  config.down_step = 196;
+  TuningState.SelectedConfig = &config;
+  SteadyClock clock;
+  PowerSharing powerSharing(clock);
+  powerSharing.LoadConfig();
+
+  GpuRecord gpu{};
+  gpu.gpu_valid = 1;
+  FpsRecord fps{};
+  const double utilizations[] = {99.0, 96.0, 91.0, 82.0, 95.0, 70.0};
+  size_t next = 0;
+  for (auto _ : state) {
+    gpu.gpu_utilization = utilizations[next];
+    next = (next + 1) % std::size(utilizations);
+    benchmark::DoNotOptimize(powerSharing.action(42, gpu, &fps, "0"));
+  }
+  state.counters["target_ns"] = 1000;
+  TuningState.SelectedConfig = nullptr;
+}
+BENCHMARK(BM_ControllerStep);
+
+}  // namespace
+
+// The step is measured against a platform that is already there: nothing is loaded.
+LoaderSystem& DefaultLoaderSystem() {
+  std::fputs("controller_step_bench: no framework library is loaded in a benchmark\n", stderr);
+  std::abort();
+}
+
+}  // namespace gearbox
+
+BENCHMARK_MAIN();

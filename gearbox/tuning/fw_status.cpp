@@ -1,0 +1,36 @@
+// The texts of the frame-metrics API's named result codes.
+#include "tuning/fw_status.h"
+
+#include <array>
+
+namespace gearbox {
+
+const char* StatusText(FW_STATUS status) {
+  struct Named {
+    FW_STATUS value;
+    const char* text;
+  };
+  static constexpr std::array<Named, 15> kTexts{{
+      {FW_STATUS_SUCCESS, "FW_STATUS::FW_STATUS_SUCCESS"},
+      {FW_STATUS_CREATE_SESSION_FAILED, "FW_STATUS::FW_STATUS_CREATE_SESSION_FAILED"},
+      {FW_STATUS_NO_DATA, "FW_STATUS::FW_STATUS_NO_DATA"},
+      {FW_STATUS_DATA_LOSS, "FW_STATUS::FW_STATUS_DATA_LOSS"},
+      {FW_STATUS_INVALID_SESSION, "FW_STATUS::FW_STATUS_INVALID_SESSION"},
+      {FW_STATUS_SESSION_ALREADY_EXISTS, "FW_STATUS::FW_STATUS_SESSION_ALREADY_EXISTS"},
+      {FW_STATUS_SERVICE_NOT_INITIALIZED, "FW_STATUS::FW_STATUS_SERVICE_NOT_INITIALIZED"},
+      {FW_STATUS_SERVICE_NOT_FOUND, "FW_STATUS::FW_STATUS_SERVICE_NOT_FOUND"},
+      {FW_STATUS_SERVICE_SESSIONS_FULL, "FW_STATUS::FW_STATUS_SERVICE_SESSIONS_FULL"},
+      {FW_STATUS_SERVICE_ERROR, "FW_STATUS::FW_STATUS_SERVICE_ERROR"},
+      {FW_STATUS_SERVICE_NOT_SUPPORTED, "FW_STATUS::FW_STATUS_SERVICE_NOT_SUPPORTED"},
+      {FW_STATUS_INVALID_PID, "FW_STATUS::FW_STATUS_INVALID_PID"},
+      {FW_STATUS_INVALID_ETL_FILE, "FW_STATUS::FW_STATUS_INVALID_ETL_FILE"},
+      {FW_STATUS_PROCESS_NOT_EXIST, "FW_STATUS::FW_STATUS_PROCESS_NOT_EXIST"},
+      {FW_STATUS_ERROR, "FW_STATUS::FW_STATUS_ERROR"},
+  }};
+  for (const auto& named : kTexts) {
+    if (named.value == status) return named.text;
+  }
+  return nullptr;
+}
+
+}  // namespace gearbox

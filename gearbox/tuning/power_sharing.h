@@ -1,0 +1,57 @@
+// The tuning controller: one decision per telemetry sample, applied to PrefMax through the
+// platform, and the CSV log of every decision.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "power/nexa_records.h"
+#include "tuning/band_table.h"
+#include "tuning/csv_file.h"
+#include "tuning/telemetry_records.h"
+#include "tuning/tuning_clock.h"
+#include "tuning/tuning_config.h"
+
+namespace gearbox {
+
+class PowerSharing {
+ public:
+  // Takes the start tick and prints it with a line end.
+  explicit PowerSharing(TuningClock& clock = SystemTuningClock());
+  PowerSharing(const PowerSharing&) = delete;
+  PowerSharing& operator=(const PowerSharing&) = delete;
+
+  // With `csvSwitch` "1": creates "<process>_<local date and time>.csv" in the current
+  // folder (another name with a suffix when that one is taken; an earlier log is never
+  // replaced) and writes the header. A log that cannot be created is reported.
+  void OpenCsvLog(std::string processName, std::string csvSwitch);
+  // Copies the selected configuration entry.
+  void LoadConfig();
+  // One sample: -1 when PrefMax cannot be read, 1 when the GPU sample is not valid,
+  // 0 when a decision was made (and logged with `csvSwitch` "1").
+  int32_t action(NexaSessionHandle session, const GpuRecord& gpu, const FpsRecord* fps,
+                 std::string csvSwitch);
+  // Works out the target of `decision` from `current`, sets it when it differs and
+  // returns the decision's text.
+  std::string ApplyAction(NexaSessionHandle session, uint32_t oldState, uint32_t newState,
+                          uint32_t current, uint32_t& target, TuningAction decision);
+
+  uint32_t State() const { return state; }
+  const std::string& CsvPath() const { return csvPath; }
+  const TuningConfig& Config() const { return config; }
+
+ private:
+  CsvFile csvFile;
+  TuningConfig config;
+  uint32_t state = 0;
+  uint32_t startTicks = 0;
+  TuningClock& clock;
+  std::string csvPath;
+};
+
+// PrefMax back to 10000 on the process's framework session; a refusal is reported on
+// standard error.
+void ResetPrefMax();
+
+}  // namespace gearbox

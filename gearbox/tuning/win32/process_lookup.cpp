@@ -1,0 +1,33 @@
+// Finding a running process by name with a Toolhelp snapshot.
+#include "tuning/win32/process_lookup.h"
+
+#include <windows.h>
+
+#include <tlhelp32.h>
+
+#include <cstring>
+#include <memory>
+
+namespace gearbox {
+namespace {
+
+struct SnapshotCloser {
+  void operator()(HANDLE snapshot) const { ::CloseHandle(snapshot); }
+};
+
+}  // namespace
+
+uint32_t FindProcessByName(const std::string& name) {
+  HANDLE taken = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (taken == INVALID_HANDLE_VALUE) return 0;
+  std::unique_ptr<void, SnapshotCloser> snapshot(taken);
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Process32First(snapshot.get(), &entry); more;
+       more = ::Process32Next(snapshot.get(), &entry)) {
+    if (std::strcmp(entry.szExeFile, name.c_str()) == 0) return entry.th32ProcessID;
+  }
+  return 0;
+}
+
+}  // namespace gearbox

@@ -1,0 +1,18 @@
+// Bring-up and teardown of the GPU effects SDK: one interface, one device on the chosen
+// GPU and one context, created at the service's start and released at its stop.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/sdk/renderer_factory.h"
+
+// Creates the interface, chooses the GPU, creates the device and the context. 0 on
+// success, 1 on any failure; what was created before a failure stays. An earlier
+// bring-up that left anything is torn down first. Runs on the caller's thread.
+int32_t InitKoSDKSupportThreadFunction(
+    engine::RendererFactory& factory = engine::SdkRendererFactory());
+
+// Releases the context, the device and the interface, in that order, each only when it
+// exists. 0 on success (also when nothing existed), -1 when the SDK refused to release
+// the context or the device (what it refused stays, with everything after it).
+int32_t TeardownKoSDKSupport();

@@ -1,0 +1,28 @@
+// The SDK objects of the process: the interface, the device and the context that the
+// bring-up creates and the teardown releases, and the last SDK status. The processing
+// and set-up threads read them while they exist, hence the atomics.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/sdk/koexpvima.h"
+#include "engine/sdk/renderer_factory.h"
+
+namespace engine {
+
+struct SdkObjects {
+  std::atomic<RendererFactory*> koRendererFactory{nullptr};  // the factory of pKoRenderer
+  std::atomic<IKoExpVimaInterface*> pKoRenderer{nullptr};
+  std::atomic<KoExpDevice> hKoDevice{nullptr};
+  std::atomic<KoExpContext> hKoContext{nullptr};
+  std::atomic<int32_t> isKoSDKSupportInitialized{0};
+  std::atomic<int32_t> KoStatus{0};  // of the last SDK call; for diagnostics only
+  // The SDK's cache folder, handed to it with every frame; set once by the service's
+  // start before any frame, empty when the folder could not be found.
+  char CacheFolderPath[260] = {};
+};
+
+extern SdkObjects Sdk;
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+// The SDK's own factory behind the service's factory interface.
+#include "engine/sdk/renderer_factory.h"
+
+namespace engine {
+
+namespace {
+
+class ImportedFactory final : public RendererFactory {
+ public:
+  IKoExpVimaInterface* CreateRenderer() override { return factory_.CreateRenderer(); }
+  void DestroyRenderer(IKoExpVimaInterface* renderer) override {
+    factory_.DestroyRenderer(renderer);
+  }
+
+ private:
+  KoExpVimaRendererFactory factory_;
+};
+
+}  // namespace
+
+RendererFactory& SdkRendererFactory() {
+  static ImportedFactory factory;
+  return factory;
+}
+
+}  // namespace engine

@@ -1,0 +1,249 @@
+// The frame transform.
+#include "engine/transform/frame_transform.h"
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+#include "channel/frame_size.h"
+#include "diagnostics/log_message.h"
+#include "engine/bringup/sdk_objects.h"
+#include "engine/scaler/nv12_scaler.h"
+#include "engine/transform/frame_dumps.h"
+#include "engine/transform/processing_size.h"
+#include "os/last_error.h"
+
+KoExpVimaImage SdkInputImage{};
+KoExpVimaImage SdkOutputImage{};
+
+namespace engine {
+
+namespace {
+
+enum class Variant { Resize, NoResize };
+
+// Scratch frames of the scaled path, and the packed copy of a frame whose rows are
+// padded, since the scaler lays rows out at their width.
+struct ScratchBuffers {
+  alignas(64) std::array<uint8_t, channel::kMaxFrameBytes> ScaledInputBuffer;
+  alignas(64) std::array<uint8_t, channel::kMaxFrameBytes> ScaledOutputBuffer;
+  alignas(64) std::array<uint8_t, channel::kMaxFrameBytes> PackedFrameBuffer;
+};
+ScratchBuffers scratch;
+
+// Everything the transform remembers between frames; only the processing thread runs it.
+struct TransformMemory {
+  explicit TransformMemory(const TransformSettings& chosen)
+      : settings(chosen),
+        prepareFailed(chosen.clock),
+        resizeRefused(chosen.clock),
+        noResizeRefused(chosen.clock),
+        resizeSyncFailed(chosen.clock),
+        noResizeSyncFailed(chosen.clock),
+        passthrough(chosen.clock) {}
+  TransformSettings settings;
+  bool sdkBusy = false;
+  uint32_t passedWhileBusy = 0;
+  bool dumped = false;
+  uint64_t lastDumpMs = 0;
+  diagnostics::RepeatedMessage prepareFailed;
+  diagnostics::RepeatedMessage resizeRefused;
+  diagnostics::RepeatedMessage noResizeRefused;
+  diagnostics::RepeatedMessage resizeSyncFailed;
+  diagnostics::RepeatedMessage noResizeSyncFailed;
+  diagnostics::RepeatedMessage passthrough;
+};
+
+std::optional<TransformMemory> memoryStore;
+
+TransformMemory& Memory() {
+  if (!memoryStore) memoryStore.emplace(TransformSettings{});
+  return *memoryStore;
+}
+
+void CopyThrough(const TransformFrame& frame) {
+  std::memcpy(frame.output, frame.input, frame.frameSize);
+}
+
+void PackRows(const uint8_t* from, size_t fromStride, uint8_t* to, size_t toStride, size_t rowBytes,
+              size_t rows) {
+  for (size_t row = 0; row < rows; ++row)
+    std::memcpy(to + row * toStride, from + row * fromStride, rowBytes);
+}
+
+// The refused frame as the SDK saw it, on the first refusal and then at most once per
+// interval: an SDK that refuses everything must not fill the disk from the frame path.
+void DumpRefusedFrame(TransformMemory& memory, const uint8_t* data, size_t bytes) {
+  const uint64_t now = memory.settings.clock();
+  if (memory.dumped && now - memory.lastDumpMs < memory.settings.refusalDumpIntervalMs) return;
+  memory.dumped = true;
+  memory.lastDumpMs = now;
+  CurrentFrameDumps().Write("KoSDK_In_Frame_Error.yuv", data, bytes);
+}
+
+// Polls the sync until it answers something other than "still running" or the frame has
+// taken too long (then it answers 1, and the SDK keeps the frame). For the first
+// millisecond the polls follow each other with only a yield between them, so that a quick
+// SDK is seen at once; after that a short pause between polls leaves the processor to
+// the SDK's own threads and to the frame worker, which on two cores would otherwise wait
+// behind this loop.
+KoExpVimaStatus SyncWithin(IKoExpVimaInterface& sdk, KoExpContext context,
+                           const TransformSettings& settings) {
+  const uint64_t start = settings.clock();
+  const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+  for (;;) {
+    const KoExpVimaStatus status = sdk.SyncOperation(context);
+    Sdk.KoStatus.store(status);
+    if (status != kKoSyncRunning || settings.clock() - start >= settings.syncLimitMs) return status;
+    if (std::chrono::steady_clock::now() < spinUntil) {
+      std::this_thread::yield();
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  }
+}
+
+TransformResult Transform(const TransformFrame& frame, Variant variant) {
+  TransformMemory& memory = Memory();
+  IKoExpVimaInterface* sdk = Sdk.pKoRenderer.load();
+  const KoExpContext context = Sdk.hKoContext.load();
+  const bool processable = variant == Variant::Resize
+                               ? ProcessableNV12(frame.width, frame.height, frame.stride)
+                               : ProcessablePacked(frame.width, frame.height, frame.stride);
+  if (sdk == nullptr || context == nullptr || !processable) {
+    CopyThrough(frame);
+    return TransformResult::PassedThrough;
+  }
+
+  // After a sync that ran out, each frame first asks whether the SDK has finished the
+  // frame it kept; until it has, frames pass by it.
+  if (memory.sdkBusy) {
+    const KoExpVimaStatus status = sdk->SyncOperation(context);
+    Sdk.KoStatus.store(status);
+    if (status == kKoSyncRunning) {
+      ++memory.passedWhileBusy;
+      CopyThrough(frame);
+      return TransformResult::PassedThrough;
+    }
+    LogMessageA("KoSDK answers again (SyncOperation = %d) after %u frames passed through.\n",
+                status, memory.passedWhileBusy);
+    memory.sdkBusy = false;
+    memory.passedWhileBusy = 0;
+  }
+
+  const ProcessingSize size = variant == Variant::Resize
+                                  ? NV12ProcessingSize(frame.width, frame.height)
+                                  : ProcessingSize{frame.width, frame.height, false};
+  const bool padded = size.scaled && frame.stride != frame.width;
+  SdkInputImage.format = frame.imageFormat;
+  if (size.scaled) {
+    const uint8_t* source = frame.input;
+    if (padded) {
+      const size_t w = static_cast<size_t>(frame.width), h = static_cast<size_t>(frame.height);
+      const size_t stride = static_cast<size_t>(frame.stride);
+      PackRows(frame.input, stride, scratch.PackedFrameBuffer.data(), w, w, h);
+      PackRows(frame.input + h * stride, stride, scratch.PackedFrameBuffer.data() + h * w, w, w,
+               h / 2);
+      source = scratch.PackedFrameBuffer.data();
+    }
+    ScaleNV12Frame(source, scratch.ScaledInputBuffer.data(), frame.width, frame.height, size.width,
+                   size.height);
+    FillScaledRemainder(scratch.ScaledInputBuffer.data(), size.width, size.height);
+    SdkInputImage.data = scratch.ScaledInputBuffer.data();
+    SdkOutputImage.data = scratch.ScaledOutputBuffer.data();
+  } else {
+    SdkInputImage.data = const_cast<uint8_t*>(frame.input);  // the SDK only reads its input
+    SdkOutputImage.data = frame.output;
+  }
+  for (KoExpVimaImage* image : {&SdkInputImage, &SdkOutputImage}) {
+    image->width = size.width;
+    image->height = size.height;
+    image->stride = size.scaled ? size.width : frame.stride;
+  }
+  SdkOutputImage.format = SdkInputImage.format;
+
+  KoExpVimaStatus status = sdk->PrepareProcessing(context, Sdk.CacheFolderPath);
+  int32_t error = LastSystemError();
+  Sdk.KoStatus.store(status);
+  if (status != kKoSuccess) {
+    memory.prepareFailed.LogA("PrepareProcessing failed! KoExpVimaStatus = %d, GetLastError = %d\n",
+                              status, error);
+  }
+
+  status = sdk->ProcessingFrame(context, &SdkInputImage, &SdkOutputImage);
+  error = LastSystemError();
+  Sdk.KoStatus.store(status);
+  if (status != kKoSuccess) {
+    diagnostics::RepeatedMessage& refused =
+        variant == Variant::Resize ? memory.resizeRefused : memory.noResizeRefused;
+    refused.LogA(
+        "!!! KoSDK ProcessingFrame() failed in %s: KoExpVimaStatus = %d, GetLastError = %d, "
+        "framesize:[%d,%d]\n",
+        variant == Variant::Resize ? "TransformImage_KOSDK_Effect_Resize"
+                                   : "TransformImage_KOSDK_Effect_NoResize",
+        status, error, SdkInputImage.width, SdkInputImage.height);
+    if (status == kKoFrameRefused || status == kKoFrameRefusedAlt) {
+      memory.passthrough.LogA("Passthrough current frame. Dump the frame to c:\\app_dump\\...");
+      const size_t dumpBytes = variant == Variant::Resize
+                                   ? static_cast<size_t>(SdkInputImage.height) *
+                                         static_cast<size_t>(SdkInputImage.width) * 3 / 2
+                                   : frame.frameSize;
+      DumpRefusedFrame(memory, SdkInputImage.data, dumpBytes);
+      CopyThrough(frame);
+      return TransformResult::PassedThrough;
+    }
+  }
+
+  status = SyncWithin(*sdk, context, memory.settings);
+  if (status != kKoSuccess) {
+    error = LastSystemError();
+    const bool kept = status == kKoSyncRunning;
+    memory.sdkBusy = kept;
+    if (variant == Variant::NoResize) {
+      memory.noResizeSyncFailed.LogA("SyncOperation failed!\n");
+      return kept ? TransformResult::SdkKeptOutput : TransformResult::OutputUntouched;
+    }
+    memory.resizeSyncFailed.LogA(
+        "KoSDK SyncOperation failed! KoExpVimaStatus = %d, GetLastError = %d, framesize:[%d,%d]\n",
+        status, error, SdkInputImage.width, SdkInputImage.height);
+    if (kept && !size.scaled) return TransformResult::SdkKeptOutput;
+    CopyThrough(frame);
+    return TransformResult::PassedThrough;
+  }
+
+  if (size.scaled) {
+    uint8_t* target = padded ? scratch.PackedFrameBuffer.data() : frame.output;
+    ScaleNV12Frame(scratch.ScaledOutputBuffer.data(), target, size.width, size.height, frame.width,
+                   frame.height);
+    FillScaledRemainder(target, frame.width, frame.height);
+    if (padded) {
+      // The picture at its stride; the bytes after each row are the input's own.
+      const size_t w = static_cast<size_t>(frame.width), h = static_cast<size_t>(frame.height);
+      const size_t stride = static_cast<size_t>(frame.stride);
+      CopyThrough(frame);
+      PackRows(target, w, frame.output, stride, w, h);
+      PackRows(target + h * w, w, frame.output + h * stride, stride, w, h / 2);
+    }
+  }
+  return TransformResult::Processed;
+}
+
+}  // namespace
+
+TransformResult TransformResize(const TransformFrame& frame) {
+  return Transform(frame, Variant::Resize);
+}
+
+TransformResult TransformNoResize(const TransformFrame& frame) {
+  return Transform(frame, Variant::NoResize);
+}
+
+bool SdkStillBusy() { return Memory().sdkBusy; }
+
+void UseTransformSettings(const TransformSettings& settings) { memoryStore.emplace(settings); }
+
+void ResetTransformState() { UseTransformSettings(TransformSettings{}); }
+
+}  // namespace engine

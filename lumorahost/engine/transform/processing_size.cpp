@@ -1,0 +1,28 @@
+// The processing-size rule and the geometries the SDK can be given.
+#include "engine/transform/processing_size.h"
+
+namespace engine {
+
+namespace {
+constexpr int32_t kTallestUnscaled = 720;
+int32_t Even(int32_t value) { return value & ~1; }
+}  // namespace
+
+ProcessingSize NV12ProcessingSize(int32_t width, int32_t height) {
+  if (height <= kTallestUnscaled) return {width, height, false};
+  const int64_t w = width;
+  const int64_t h = height;
+  if (w * 9 == h * 16) return {1280, 720, true};
+  if (w * 3 == h * 4) return {800, 600, true};
+  return {Even(width / 2), Even(height / 2), true};
+}
+
+bool ProcessableNV12(int32_t width, int32_t height, int32_t stride) {
+  return width >= 2 && height >= 2 && width % 2 == 0 && height % 2 == 0 && stride >= width;
+}
+
+bool ProcessablePacked(int32_t width, int32_t height, int32_t stride) {
+  return width >= 2 && height >= 1 && width % 2 == 0 && int64_t{stride} >= int64_t{width} * 2;
+}
+
+}  // namespace engine

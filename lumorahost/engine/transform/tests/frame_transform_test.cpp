@@ -1,0 +1,336 @@
+// The frame transform against a fake SDK: what the SDK is given, the scaled path with
+// its filled remainder and padded rows, refusals and their dumps, failed and hung syncs,
+// and the frames that pass by the SDK.
+#include "engine/transform/frame_transform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "channel/frame_state.h"
+#include "diagnostics/log_message.h"
+#include "diagnostics/tests/recording_event_log.h"
+#include "engine/bringup/sdk_objects.h"
+#include "engine/sdk/testing/fake_sdk.h"
+#include "engine/transform/frame_dumps.h"
+#include "engine/transform/transform_entry.h"
+
+namespace engine {
+namespace {
+
+using testing::FakeSdk;
+using Bytes = std::vector<uint8_t>;
+using Strings = std::vector<std::string>;
+
+std::atomic<uint64_t> fakeNowMs{0};
+uint64_t FakeClock() { return fakeNowMs.load(); }
+// Each reading a millisecond after the last, so that a sync that never ends runs out.
+uint64_t TickingClock() { return fakeNowMs.fetch_add(1); }
+
+class RecordingDumps final : public FrameDumps {
+ public:
+  struct Dump {
+    std::string name;
+    Bytes bytes;
+  };
+  std::vector<Dump> dumps;
+  bool Write(const char* name, const uint8_t* data, size_t bytes) override {
+    dumps.push_back({name, Bytes(data, data + bytes)});
+    return true;
+  }
+};
+
+// An NV12 frame of `stride`-byte rows: luma and chroma from the given functions of the
+// column and row, padding bytes 0xEE.
+struct Frame {
+  int32_t width, height, stride;
+  Bytes bytes;
+  Frame(int32_t w, int32_t h, int32_t s, uint8_t (*luma)(int32_t, int32_t),
+        uint8_t (*chroma)(int32_t, int32_t))
+      : width(w), height(h), stride(s), bytes(static_cast<size_t>(s) * h * 3 / 2, 0xEE) {
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) bytes[static_cast<size_t>(y) * s + x] = luma(x, y);
+    for (int32_t y = 0; y < h / 2; ++y)
+      for (int32_t x = 0; x < w; ++x) bytes[static_cast<size_t>(h + y) * s + x] = chroma(x, y);
+  }
+};
+
+uint8_t Flat(int32_t, int32_t) { return 100; }
+uint8_t FlatChroma(int32_t, int32_t) { return 128; }
+uint8_t Stripes(int32_t x, int32_t y) { return static_cast<uint8_t>((x / 4 + y / 3) * 7); }
+
+class FrameTransformTest : public ::testing::Test {
+ protected:
+  FrameTransformTest() {
+    DiagnosticMode.store(1);
+    UseFrameDumps(&dumps_);
+    fakeNowMs = 1'000'000;
+    TransformSettings settings;
+    settings.clock = FakeClock;
+    UseTransformSettings(settings);
+    Sdk.pKoRenderer.store(&sdk_);
+    Sdk.hKoContext.store(FakeSdk::kContext);
+    std::snprintf(Sdk.CacheFolderPath, sizeof Sdk.CacheFolderPath, "C:\\cache\\kelpiehome");
+  }
+  ~FrameTransformTest() override {
+    Sdk.pKoRenderer.store(nullptr);
+    Sdk.hKoContext.store(nullptr);
+    Sdk.CacheFolderPath[0] = '\0';
+    ResetTransformState();
+    UseFrameDumps(nullptr);
+    DiagnosticMode.store(0);
+  }
+
+  TransformResult Run(const Frame& frame, Bytes& output, bool resize = true) {
+    output.assign(std::max<size_t>(frame.bytes.size(), 4), 0x33);
+    const TransformFrame request{frame.width,
+                                 frame.height,
+                                 frame.stride,
+                                 static_cast<uint32_t>(frame.bytes.size()),
+                                 resize ? kKoImageNv12 : kKoImageYuy2,
+                                 frame.bytes.data(),
+                                 output.data()};
+    return resize ? TransformResize(request) : TransformNoResize(request);
+  }
+  Strings Messages() {
+    Strings texts;
+    for (const auto& text : log_.Texts()) texts.emplace_back(text.begin(), text.end());
+    log_.Clear();
+    return texts;
+  }
+  long Count(const std::string& call) {
+    return std::count(sdk_.calls.begin(), sdk_.calls.end(), call);
+  }
+
+  diagnostics::testing::RecordingEventLog log_;
+  RecordingDumps dumps_;
+  FakeSdk sdk_;
+};
+
+// Every byte of the picture's planes (not the padding).
+bool PictureAll(const Bytes& bytes, const Frame& f, uint8_t lumaValue, uint8_t chromaValue) {
+  for (int32_t y = 0; y < f.height + f.height / 2; ++y) {
+    for (int32_t x = 0; x < f.width; ++x) {
+      if (bytes[static_cast<size_t>(y) * f.stride + x] != (y < f.height ? lumaValue : chromaValue))
+        return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(FrameTransformTest, TallFramesAreScaledForTheSdkAndEveryPixelOfTheResultIsWritten) {
+  // A flat frame comes back as the flat complement: any stale or unwritten pixel shows.
+  const struct {
+    int32_t width, height, sdkWidth, sdkHeight;
+  } cases[] = {{1920, 1080, 1280, 720},
+               {1600, 1200, 800, 600},
+               {2560, 1080, 1280, 540},
+               {1366, 768, 682, 384}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const Frame frame(c.width, c.height, c.width, Flat, FlatChroma);
+    Bytes output;
+    EXPECT_EQ(Run(frame, output), TransformResult::Processed);
+    EXPECT_EQ(sdk_.lastInput.width, c.sdkWidth);
+    EXPECT_EQ(sdk_.lastInput.height, c.sdkHeight);
+    EXPECT_EQ(sdk_.lastInput.stride, c.sdkWidth);
+    EXPECT_EQ(sdk_.lastOutput.width, c.sdkWidth);
+    EXPECT_EQ(sdk_.lastOutput.format, kKoImageNv12);
+    EXPECT_TRUE(PictureAll(output, frame, 155, 127));
+  }
+  EXPECT_EQ(sdk_.lastCacheFolder, "C:\\cache\\kelpiehome");
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(FrameTransformTest, AFrameOfAtMost720RowsGoesToTheSdkAsItIsWithItsStride) {
+  const Frame frame(1280, 720, 1408, Stripes, FlatChroma);
+  Bytes output;
+  EXPECT_EQ(Run(frame, output), TransformResult::Processed);
+  EXPECT_EQ(sdk_.lastInput.data, frame.bytes.data());
+  EXPECT_EQ(sdk_.lastOutput.data, output.data());
+  EXPECT_EQ(sdk_.lastInput.stride, 1408);
+  EXPECT_EQ(sdk_.lastInput.width, 1280);
+  EXPECT_EQ(sdk_.lastInput.height, 720);
+  EXPECT_EQ(output[5 * 1408 + 9], static_cast<uint8_t>(~frame.bytes[5 * 1408 + 9]));
+}
+
+TEST_F(FrameTransformTest, ATallFrameWithPaddedRowsGivesTheSamePictureAsWithout) {
+  const Frame plain(1920, 1080, 1920, Stripes, Stripes);
+  const Frame padded(1920, 1080, 2048, Stripes, Stripes);
+  Bytes plainOut, paddedOut;
+  ASSERT_EQ(Run(plain, plainOut), TransformResult::Processed);
+  ASSERT_EQ(Run(padded, paddedOut), TransformResult::Processed);
+  for (int32_t row = 0; row < 1080 + 540; ++row) {
+    const auto plainRow = plainOut.begin() + static_cast<ptrdiff_t>(row) * 1920;
+    const auto paddedRow = paddedOut.begin() + static_cast<ptrdiff_t>(row) * 2048;
+    ASSERT_TRUE(std::equal(plainRow, plainRow + 1920, paddedRow)) << "row " << row;
+    // The bytes after the picture's row are the input's own.
+    ASSERT_TRUE(std::all_of(paddedRow + 1920, paddedRow + 2048, [](uint8_t b) {
+      return b == 0xEE;
+    })) << row;
+  }
+}
+
+TEST_F(FrameTransformTest, ARefusedFrameIsDumpedOnceAMinuteAndPassedThrough) {
+  for (KoExpVimaStatus refusal : {kKoFrameRefused, kKoFrameRefusedAlt}) {
+    SCOPED_TRACE(refusal);
+    ResetTransformState();
+    TransformSettings settings;
+    settings.clock = FakeClock;
+    UseTransformSettings(settings);
+    dumps_.dumps.clear();
+    sdk_.statuses["ProcessingFrame"] = refusal;
+    const Frame frame(1920, 1080, 1920, Stripes, Stripes);
+    Bytes output;
+    EXPECT_EQ(Run(frame, output), TransformResult::PassedThrough);
+    EXPECT_EQ(output, frame.bytes);
+    EXPECT_EQ(Count("SyncOperation"), 0);
+    ASSERT_EQ(dumps_.dumps.size(), 1u);
+    EXPECT_EQ(dumps_.dumps[0].name, "KoSDK_In_Frame_Error.yuv");
+    EXPECT_EQ(dumps_.dumps[0].bytes.size(), 1280u * 720 * 3 / 2);  // the frame as the SDK saw it
+    EXPECT_EQ(Messages(),
+              (Strings{"!!! KoSDK ProcessingFrame() failed in TransformImage_KOSDK_Effect_Resize: "
+                       "KoExpVimaStatus = " +
+                           std::to_string(refusal) + ", GetLastError = 87, framesize:[1280,720]\n",
+                       "Passthrough current frame. Dump the frame to c:\\app_dump\\..."}));
+
+    fakeNowMs += 59'999;
+    Run(frame, output);
+    EXPECT_EQ(dumps_.dumps.size(), 1u);
+    fakeNowMs += 1;
+    Run(frame, output);
+    EXPECT_EQ(dumps_.dumps.size(), 2u);
+    sdk_.calls.clear();
+    Messages();
+  }
+  // The other variant dumps the whole frame as the channel sized it.
+  ResetTransformState();
+  sdk_.statuses["ProcessingFrame"] = kKoFrameRefusedAlt;
+  const Frame packed(640, 480, 1280, Stripes, Stripes);
+  Bytes output;
+  EXPECT_EQ(Run(packed, output, false), TransformResult::PassedThrough);
+  ASSERT_EQ(dumps_.dumps.size(), 3u);
+  EXPECT_EQ(dumps_.dumps[2].bytes, packed.bytes);
+  EXPECT_EQ(Messages().front().rfind(
+                "!!! KoSDK ProcessingFrame() failed in TransformImage_KOSDK_Effect_NoResize: ", 0),
+            0u);
+}
+
+TEST_F(FrameTransformTest, SyncAnswersAndFailures) {
+  const Frame frame(640, 480, 640, Flat, FlatChroma);
+  Bytes output;
+  // Still running three times, then finished: four polls, the result used.
+  sdk_.syncAnswers = {1, 1, 1, 0};
+  EXPECT_EQ(Run(frame, output), TransformResult::Processed);
+  EXPECT_EQ(Count("SyncOperation"), 4);
+  EXPECT_TRUE(PictureAll(output, frame, 155, 127));
+
+  // Another failing ProcessingFrame status still waits, and uses what the SDK wrote.
+  sdk_.statuses["ProcessingFrame"] = -2;
+  EXPECT_EQ(Run(frame, output), TransformResult::Processed);
+  EXPECT_TRUE(PictureAll(output, frame, 155, 127));
+  sdk_.statuses.clear();
+  Messages();
+
+  // A failed sync: the input passes through, or (the other variant) nothing is written.
+  sdk_.syncAnswers = {-2};
+  EXPECT_EQ(Run(frame, output), TransformResult::PassedThrough);
+  EXPECT_EQ(output, frame.bytes);
+  const Frame packed(640, 480, 1280, Stripes, Stripes);
+  sdk_.syncAnswers = {1, -2};
+  EXPECT_EQ(Run(packed, output, false), TransformResult::OutputUntouched);
+  EXPECT_TRUE(std::all_of(output.begin(), output.end(), [](uint8_t b) { return b == 0x33; }));
+  EXPECT_EQ(Messages(), (Strings{"KoSDK SyncOperation failed! KoExpVimaStatus = -2, GetLastError = "
+                                 "87, framesize:[640,480]\n",
+                                 "SyncOperation failed!\n"}));
+  EXPECT_FALSE(SdkStillBusy());
+}
+
+TEST_F(FrameTransformTest, ASyncThatRunsOutLeavesTheSdkItsBufferUntilItAnswers) {
+  TransformSettings settings;
+  settings.clock = TickingClock;
+  settings.syncLimitMs = 10;
+  UseTransformSettings(settings);
+  const Frame frame(640, 480, 640, Stripes, Stripes);
+  Bytes kept;
+  sdk_.syncNeverEnds = true;
+  EXPECT_EQ(Run(frame, kept), TransformResult::SdkKeptOutput);
+  EXPECT_TRUE(std::all_of(kept.begin(), kept.end(), [](uint8_t b) { return b == 0x33; }));
+  EXPECT_TRUE(SdkStillBusy());
+  EXPECT_GE(Count("SyncOperation"), 10);
+  EXPECT_EQ(Messages(), Strings{"KoSDK SyncOperation failed! KoExpVimaStatus = 1, GetLastError = "
+                                "87, framesize:[640,480]\n"});
+
+  // While the SDK still has it, frames pass by without being submitted.
+  sdk_.calls.clear();
+  Bytes output;
+  EXPECT_EQ(Run(frame, output), TransformResult::PassedThrough);
+  EXPECT_EQ(output, frame.bytes);
+  EXPECT_EQ(sdk_.calls, Strings{"SyncOperation"});
+
+  // Once it answers, processing resumes with the same frame.
+  sdk_.syncNeverEnds = false;
+  sdk_.calls.clear();
+  EXPECT_EQ(Run(frame, output), TransformResult::Processed);
+  EXPECT_FALSE(SdkStillBusy());
+  EXPECT_EQ(Count("ProcessingFrame"), 1);
+  EXPECT_EQ(Messages(),
+            Strings{"KoSDK answers again (SyncOperation = 0) after 1 frames passed through.\n"});
+}
+
+TEST_F(FrameTransformTest, PrepareProcessingFailureIsReportedAndTheFrameStillProcessed) {
+  sdk_.statuses["PrepareProcessing"] = -9;
+  const Frame frame(640, 480, 640, Flat, FlatChroma);
+  Bytes output;
+  EXPECT_EQ(Run(frame, output), TransformResult::Processed);
+  EXPECT_EQ(Messages(),
+            Strings{"PrepareProcessing failed! KoExpVimaStatus = -9, GetLastError = 87\n"});
+}
+
+TEST_F(FrameTransformTest, FramesThatCannotGoToTheSdkPassThroughWithoutACall) {
+  const struct {
+    const char* name;
+    int32_t width, height, stride;
+    bool resize;
+    bool noRenderer, noContext;
+  } cases[] = {
+      {"no interface", 640, 480, 640, true, true, false},
+      {"no context", 640, 480, 640, true, false, true},
+      {"zero width", 0, 480, 640, true, false, false},
+      {"stride shorter than a row", 640, 480, 600, true, false, false},
+      {"odd width", 641, 480, 642, true, false, false},
+      {"packed stride too short", 640, 480, 1000, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sdk.pKoRenderer.store(c.noRenderer ? nullptr : &sdk_);
+    Sdk.hKoContext.store(c.noContext ? nullptr : FakeSdk::kContext);
+    const Frame frame(std::min(std::max(c.width, 2), c.stride), c.height, c.stride, Stripes,
+                      Stripes);
+    Frame request = frame;
+    request.width = c.width;
+    Bytes output;
+    EXPECT_EQ(Run(request, output, c.resize), TransformResult::PassedThrough);
+    EXPECT_TRUE(std::equal(frame.bytes.begin(), frame.bytes.end(), output.begin()));
+    EXPECT_TRUE(sdk_.calls.empty());
+  }
+}
+
+TEST_F(FrameTransformTest, TheEntryPointsTransformTheProcessWideFrame) {
+  channel::Frame.FrameWidth.store(640);
+  channel::Frame.FrameHeight.store(480);
+  channel::Frame.FrameStride.store(640);
+  channel::Frame.FrameSize.store(640 * 480 * 3 / 2);
+  std::fill_n(channel::Buffers.InputFrameBuffer.begin(), 640 * 480 * 3 / 2, uint8_t{100});
+  SdkInputImage.format = kKoImageNv12;
+  EXPECT_EQ(TransformImage_KOSDK_Effect_Resize(), TransformResult::Processed);
+  EXPECT_EQ(channel::Buffers.OutputFrameBuffer[12345], 155);
+  EXPECT_EQ(sdk_.lastInput.data, channel::Buffers.InputFrameBuffer.data());
+  channel::ResetFrameState();
+}
+
+}  // namespace
+}  // namespace engine

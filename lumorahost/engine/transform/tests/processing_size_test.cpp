@@ -1,0 +1,52 @@
+// The processing-size rule and the geometries the SDK can be given.
+#include "engine/transform/processing_size.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace engine {
+namespace {
+
+TEST(ProcessingSize, NV12Rule) {
+  struct Case {
+    int32_t width, height;
+    ProcessingSize expected;
+  };
+  const Case cases[] = {
+      {1920, 1080, {1280, 720, true}}, {1280, 720, {1280, 720, false}},
+      {640, 480, {640, 480, false}},   {1600, 1200, {800, 600, true}},
+      {2560, 1080, {1280, 540, true}}, {1366, 768, {682, 384, true}},
+      {3840, 2160, {1280, 720, true}}, {1024, 768, {800, 600, true}},
+      {1502, 722, {750, 360, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const ProcessingSize size = NV12ProcessingSize(c.width, c.height);
+    EXPECT_EQ(size.width, c.expected.width);
+    EXPECT_EQ(size.height, c.expected.height);
+    EXPECT_EQ(size.scaled, c.expected.scaled);
+  }
+}
+
+TEST(ProcessingSize, GeometriesTheSdkCanBeGiven) {
+  struct Case {
+    int32_t width, height, stride;
+    bool nv12, packed;
+  };
+  const Case cases[] = {
+      {640, 480, 640, true, false},  {640, 480, 1280, true, true},  {640, 480, 0, false, false},
+      {0, 480, 640, false, false},   {640, 0, 640, false, false},   {641, 480, 1282, false, false},
+      {640, 481, 1280, false, true}, {640, 480, 639, false, false}, {-2, 480, 640, false, false},
+      {2, 2, 4, true, true},         {640, 480, 1279, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " stride " +
+                 std::to_string(c.stride));
+    EXPECT_EQ(ProcessableNV12(c.width, c.height, c.stride), c.nv12);
+    EXPECT_EQ(ProcessablePacked(c.width, c.height, c.stride), c.packed);
+  }
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,53 @@
+// lumorahost.exe: with -install or -remove it registers or removes the service and ends;
+// without a switch it prints its usage and runs as the service LumoraSvc under the
+// control manager.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "diagnostics/log_message.h"
+#include "entry/command_line.h"
+#include "entry/win32/installer.h"
+#include "service/effects_service.h"
+#include "service/win32/service_entry.h"
+#include "service/win32/windows_host_system.h"
+
+namespace {
+
+int RunAsService() {
+  std::wprintf(L"%ls", entry::kUsage);
+  std::fflush(stdout);
+  service::win32::WindowsHostSystem system;
+  try {
+    // Every message from here on goes to the event log.
+    DiagnosticMode.store(1);
+    CSampleService service(entry::win32::kServiceName, system);
+    ActiveService.store(&service);
+    wchar_t name[] = L"LumoraSvc";
+    const SERVICE_TABLE_ENTRYW table[] = {{name, ServiceEntry}, {nullptr, nullptr}};
+    if (!::StartServiceCtrlDispatcherW(table)) {
+      std::wprintf(L"Service failed to run w/err 0x%08lx\n",
+                   static_cast<unsigned long>(::GetLastError()));
+    }
+    ActiveService.store(nullptr);
+    return 0;
+  } catch (const service::SystemFailure& failure) {
+    return static_cast<int>(failure.Code());
+  }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  switch (entry::ParseCommandLine(argc, argv)) {
+    case entry::Action::Install:
+      return static_cast<int>(entry::win32::InstallService());
+    case entry::Action::Remove:
+      return static_cast<int>(entry::win32::RemoveService());
+    case entry::Action::End:
+      return 0;
+    case entry::Action::RunService:
+      break;
+  }
+  return RunAsService();
+}

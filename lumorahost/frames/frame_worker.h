@@ -1,0 +1,51 @@
+// The service's side of the frame exchange: answers every request of the DMFT once,
+// hands frames to the processing thread only when it is idle, and answers a frame at once
+// with the newest finished result of the same geometry, or with the frame's own input.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "os/awaitable_thread.h"
+
+#include "frames/setup_launcher.h"
+
+namespace frames {
+
+// What the worker needs of the service object.
+class WorkerService {
+ public:
+  virtual bool StopRequested() const = 0;
+  // Sets the event that the stop waits for.
+  virtual void SignalWorkerExited() = 0;
+  // An information entry in the event log under the service's name.
+  virtual void LogServiceInformation(const wchar_t* text) = 0;
+
+ protected:
+  ~WorkerService() = default;
+};
+
+// The worker's loop, until the service's stop flag is found set. The channel's events
+// are not closed here: the stop closes them once every thread that uses them has ended.
+void ServiceWorkerEffectsThread(WorkerService& service, SetupLauncher& setup);
+
+// Owns the worker's thread; the stop waits for it. Going away, the owner waits a while.
+class WorkerThread {
+ public:
+  WorkerThread() = default;
+  ~WorkerThread() { WaitFor(threads::kOwnerEndWait); }
+  WorkerThread(const WorkerThread&) = delete;
+  WorkerThread& operator=(const WorkerThread&) = delete;
+
+  bool Start(WorkerService& service, SetupLauncher& setup, uint32_t& error);
+  // True once the thread has ended (or none was started); false when it still runs
+  // after `bound`.
+  bool WaitFor(std::chrono::milliseconds bound) { return thread_.WaitFor(bound); }
+  void Join() { WaitFor(threads::kWaitWithoutBound); }
+  bool Started() const { return thread_.Started(); }
+
+ private:
+  threads::AwaitableThread thread_;
+};
+
+}  // namespace frames

@@ -1,0 +1,318 @@
+// The frame worker against an in-process DMFT; the test plays the processing thread where
+// it must control when results are finished, and a fake set-up run.
+#include "frames/frame_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "channel/frame_channel.h"
+#include "channel/frame_state.h"
+#include "diagnostics/log_message.h"
+#include "diagnostics/tests/recording_event_log.h"
+#include "engine/config/effect_parameters.h"
+#include "engine/setup/setup_thread.h"
+#include "frames/frame_path.h"
+#include "os/event.h"
+
+namespace frames {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using kernel::WaitResult;
+
+// A set-up run that applies the requested selection once the test lets it.
+std::atomic<int> setupRuns{0};
+std::atomic<bool> setupReleased{true};
+unsigned long InstantSetup(void*) noexcept {
+  ++setupRuns;
+  while (!setupReleased.load()) std::this_thread::yield();
+  KoSDKEffectEnum.store(NewKoSDKEffectEnum.load());
+  isKoSDKSetupDone.store(1);
+  return 0;
+}
+
+class FakeService final : public WorkerService {
+ public:
+  std::atomic<bool> stop{false};
+  std::atomic<bool> exited{false};
+  std::atomic<bool> exitsWrittenFirst{false};
+  diagnostics::testing::RecordingEventLog* log = nullptr;
+  bool StopRequested() const override { return stop.load(); }
+  void SignalWorkerExited() override {
+    const auto entries = log->Texts();
+    exitsWrittenFirst = !entries.empty() &&
+                        entries.back() == L"LumoraHostService ServiceWorkerEffectsThread exists.";
+    exited = true;
+  }
+  void LogServiceInformation(const wchar_t* text) override {
+    diagnostics::CurrentEventLog().WriteWide(
+        L"LumoraSvc", {diagnostics::kEventInformation, 0, 0, L"LumoraSvc", text});
+  }
+};
+
+const channel::FrameGeometry kVga{640, 480, 640, 1};
+const channel::FrameGeometry kSmallPacked{64, 32, 128, 2};
+
+uint32_t SizeOf(const channel::FrameGeometry& g) {
+  return g.mediaFormat == 2 ? g.width * g.height * 2 : g.height * g.stride * 3 / 2;
+}
+
+class FrameWorkerTest : public ::testing::Test {
+ protected:
+  FrameWorkerTest() {
+    DiagnosticMode.store(1);
+    service_.log = &log_;
+    channel::ResetFrameState();
+    config::ResetEffectConfiguration();
+    isKoSDKSetupDone.store(1);
+    Path.results.Reset();
+    EXPECT_TRUE(channel::CreateSharedMemory(channel::Channel));
+    channel::CreateLocalEvents(channel::Channel);
+    record_ = channel::Channel.pDMFTSharedData.load();
+    start_ = kernel::Event::Open(DMFT_EVENT_START_PROCESS);
+    complete_ = kernel::Event::Open(DMFT_EVENT_COMPLETE_PROCESS);
+    handedTaken_ = Path.handedOver.load();
+    uint32_t error = 0;
+    setupRuns = 0;
+    EXPECT_TRUE(worker_.Start(service_, setup_, error));
+    // The worker's first entry; the channel's creation wrote one before.
+    while (log_.Texts().back() != L"LumoraHostService ServiceWorkerEffectsThread starts.") {
+      std::this_thread::yield();
+    }
+    log_.Clear();
+  }
+  ~FrameWorkerTest() override {
+    StopWorker();
+    setup_.StopAndWait();
+    channel::CloseChannel(channel::Channel);
+    channel::ResetFrameState();
+    config::ResetEffectConfiguration();
+    isKoSDKSetupDone.store(0);
+    DiagnosticMode.store(0);
+  }
+  void StopWorker() {
+    if (service_.stop.exchange(true)) return;
+    channel::Channel.hEventStartProc.Set();
+    worker_.Join();
+  }
+
+  // One request as a DMFT sends it; the answer's frame bytes.
+  Bytes Request(uint32_t command, const channel::FrameGeometry& g, uint8_t value,
+                uint8_t inner = 0xFF) {
+    record_->dwWidth = g.width;
+    record_->dwHeight = g.height;
+    record_->dwStride = g.stride;
+    record_->dwMediaFormat = g.mediaFormat;
+    record_->dwCmd = command;
+    const uint32_t size = SizeOf(g);
+    std::memset(record_->frameData, value, size);
+    std::memset(record_->frameData + 1, inner, 3);
+    start_.Set();
+    EXPECT_EQ(complete_.Wait(5000), WaitResult::Signaled) << "no completion";
+    return Bytes(record_->frameData, record_->frameData + size);
+  }
+  Bytes Frame(const channel::FrameGeometry& g, uint8_t value, uint8_t inner = 0xFF) {
+    Bytes bytes(SizeOf(g), value);
+    std::fill_n(bytes.begin() + 1, 3, inner);
+    return bytes;
+  }
+  // Plays the processing thread for one handed frame: waits for it and publishes a
+  // result whose bytes all hold `value`.
+  channel::FrameGeometry FinishHandedFrame(uint8_t value, bool valid = true) {
+    EXPECT_EQ(channel::Channel.hLocalEventStartProc.Wait(5000), WaitResult::Signaled)
+        << "nothing handed over";
+    ++handedTaken_;
+    const HandedFrame handed = Path.handed;
+    std::memset(Path.results.WriteBuffer(), value, handed.frameSize);
+    ResultTag tag;
+    tag.valid = valid;
+    tag.geometry = handed.geometry;
+    tag.frameSize = handed.frameSize;
+    Path.results.Publish(tag);
+    channel::Frame.isSetupInProgress.store(0);
+    channel::Channel.hLocalEventCompleteProc.Set();
+    return handed.geometry;
+  }
+  // The worker counts a frame handed over before the completion and sets the LOCAL start
+  // event just after it: the count tells without a race.
+  bool NothingHanded() {
+    return Path.handedOver.load() == handedTaken_ &&
+           channel::Channel.hLocalEventStartProc.Wait(0) == WaitResult::TimedOut;
+  }
+  std::vector<std::string> Messages() {
+    std::vector<std::string> texts;
+    for (const auto& text : log_.Texts()) texts.emplace_back(text.begin(), text.end());
+    log_.Clear();
+    return texts;
+  }
+
+  diagnostics::testing::RecordingEventLog log_;
+  FakeService service_;
+  SetupLauncher setup_{InstantSetup};
+  WorkerThread worker_;
+  DMFTSharedData* record_ = nullptr;
+  kernel::Event start_, complete_;
+  uint64_t handedTaken_ = 0;  // frames handed over that this fixture took or expected
+};
+
+TEST_F(FrameWorkerTest, CommandsOtherThanFramesAreAnsweredWithoutTouchingTheFrame) {
+  EXPECT_EQ(Request(CMD_INIT, kVga, 7), Frame(kVga, 7));
+  EXPECT_EQ(Request(CMD_SETUP, kSmallPacked, 8), Frame(kSmallPacked, 8));
+  EXPECT_EQ(channel::Frame.isSetupInProgress.load(), 1);
+  EXPECT_EQ(Request(3, {320, 240, 320, 1}, 9), Frame({320, 240, 320, 1}, 9));
+  // Every command replaced the geometry.
+  EXPECT_EQ(channel::Frame.FrameWidth.load(), 320u);
+  EXPECT_EQ(channel::Frame.FrameSize.load(), 320u * 240 * 3 / 2);
+  EXPECT_EQ(Messages(),
+            (std::vector<std::string>{
+                "Server: pDMFTSharedData->dwCmd=CMD_INIT.\n",
+                "KoSDKServerImageEffectsThread, case CMD_SETUP: FrameMediaFormat=2, ww=64, hh=32, "
+                "stride=128, isKoSDKSetupDone=1\n",
+                "Server: Unknown cmd type, pDMFTSharedData->dwCmd=3.\n"}));
+}
+
+TEST_F(FrameWorkerTest, WithoutEffectsAFrameComesBackUnchanged) {
+  EXPECT_EQ(Request(CMD_PROCESS, kVga, 50), Frame(kVga, 50));
+  EXPECT_TRUE(NothingHanded());
+  EXPECT_EQ(setupRuns.load(), 0);
+}
+
+TEST_F(FrameWorkerTest, WithEffectsTheAnswerIsTheNewestResultOneFrameBehind) {
+  NewKoSDKEffectEnum.store(0x1);
+  // The change of selection starts a set-up run; while it runs, and before any result,
+  // the frame comes back as it was.
+  setupReleased = false;
+  EXPECT_EQ(Request(CMD_PROCESS, kVga, 10), Frame(kVga, 10));
+  for (int i = 0; i < 5000 && setupRuns.load() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(setupRuns.load(), 1);
+  EXPECT_TRUE(NothingHanded());
+  setupReleased = true;
+  setup_.StopAndWait();  // the run has finished
+  EXPECT_EQ(Request(CMD_PROCESS, kVga, 11), Frame(kVga, 11));
+  FinishHandedFrame(111);
+  // The result of frame 11 answers frame 12, and again frame 13 while the processing
+  // thread is busy with frame 12.
+  EXPECT_EQ(Request(CMD_PROCESS, kVga, 12), Frame(kVga, 111, 111));
+  EXPECT_EQ(Request(CMD_PROCESS, kVga, 13), Frame(kVga, 111, 111));
+  FinishHandedFrame(112);
+  EXPECT_EQ(Request(CMD_PROCESS, kVga, 14), Frame(kVga, 112, 112));
+}
+
+TEST_F(FrameWorkerTest, AfterCmdSetupTheInputComesBackUntilOneFrameIsProcessed) {
+  NewKoSDKEffectEnum.store(0x1);
+  KoSDKEffectEnum.store(0x1);
+  Request(CMD_PROCESS, kVga, 20);
+  FinishHandedFrame(120);
+  Request(CMD_SETUP, kVga, 0);
+  EXPECT_EQ(Request(CMD_PROCESS, kVga, 21), Frame(kVga, 21));
+  FinishHandedFrame(121);
+  EXPECT_EQ(Request(CMD_PROCESS, kVga, 22), Frame(kVga, 121, 121));
+}
+
+TEST_F(FrameWorkerTest, AnEmptyFrameIsNotHandedOverAndAnEmptyAnswerFallsBackToTheLastInput) {
+  NewKoSDKEffectEnum.store(0x1);
+  KoSDKEffectEnum.store(0x1);
+  EXPECT_EQ(Request(CMD_PROCESS, kVga, 30), Frame(kVga, 30));
+  FinishHandedFrame(0);  // an empty result
+  // Bytes 1 to 3 zero, byte 0 set: empty, so not handed over; the empty result falls back
+  // to the frame last handed over.
+  EXPECT_EQ(Request(CMD_PROCESS, kVga, 9, 0), Frame(kVga, 30));
+  EXPECT_TRUE(NothingHanded());
+  const auto messages = Messages();
+  EXPECT_EQ(messages, (std::vector<std::string>{"Server: ==> An empty input frame, skip it...\n",
+                                                "KoSDKServerImageEffectsThread ==> An empty frame "
+                                                "returning! Copy original input frame...\n"}));
+  // The idle token went back: the next frame is handed over.
+  Request(CMD_PROCESS, kVga, 31);
+  EXPECT_EQ(FinishHandedFrame(131), kVga);
+}
+
+TEST_F(FrameWorkerTest, AResultOfAnotherGeometryIsNeverTheAnswer) {
+  NewKoSDKEffectEnum.store(0x1);
+  KoSDKEffectEnum.store(0x1);
+  Request(CMD_PROCESS, kVga, 40);
+  FinishHandedFrame(140);
+  const channel::FrameGeometry hd{1280, 720, 1280, 1};
+  EXPECT_EQ(Request(CMD_PROCESS, hd, 41), Frame(hd, 41));
+  FinishHandedFrame(141);
+  // Back to the first size: the newest result is of the other one.
+  EXPECT_EQ(Request(CMD_PROCESS, kVga, 42), Frame(kVga, 42));
+  // An empty request of another size than the frame last handed over keeps its bytes.
+  FinishHandedFrame(142);
+  EXPECT_EQ(Request(CMD_PROCESS, kSmallPacked, 0, 0), Frame(kSmallPacked, 0, 0));
+}
+
+TEST_F(FrameWorkerTest, AnUnknownFormatIsAnsweredWithItsOwnInputAndNeverHandedOver) {
+  NewKoSDKEffectEnum.store(0x1);
+  KoSDKEffectEnum.store(0x1);
+  const channel::FrameGeometry unknown{640, 480, 640, 7};
+  EXPECT_EQ(Request(CMD_PROCESS, unknown, 60), Frame(unknown, 60));
+  EXPECT_TRUE(NothingHanded());
+  EXPECT_EQ(Messages(),
+            std::vector<std::string>{"Unknown Media Type=7. ww=640, hh=480, stride=640\n"});
+}
+
+TEST_F(FrameWorkerTest, AFrameBeyondTheBuffersIsAnsweredUntouched) {
+  NewKoSDKEffectEnum.store(0x1);
+  KoSDKEffectEnum.store(0x1);
+  record_->frameData[5] = 0x77;
+  record_->dwWidth = 640;
+  record_->dwHeight = 480;
+  record_->dwStride = 9000;
+  record_->dwMediaFormat = 2;
+  record_->dwCmd = CMD_PROCESS;
+  start_.Set();
+  ASSERT_EQ(complete_.Wait(5000), WaitResult::Signaled);
+  EXPECT_EQ(record_->frameData[5], 0x77);
+  EXPECT_TRUE(NothingHanded());
+}
+
+TEST_F(FrameWorkerTest, OnlyASignalledPollMeansIdle) {
+  NewKoSDKEffectEnum.store(0x1);
+  KoSDKEffectEnum.store(0x1);
+  channel::Channel.hLocalEventCompleteProc = kernel::Event();  // every poll fails
+  EXPECT_EQ(Request(CMD_PROCESS, kVga, 70), Frame(kVga, 70));
+  EXPECT_TRUE(NothingHanded());
+}
+
+TEST_F(FrameWorkerTest, ASetupThatCannotStartIsReportedAndTriedAgain) {
+  setup_.StopAndWait();  // every start is refused from now on
+  NewKoSDKEffectEnum.store(0x1);
+  Request(CMD_PROCESS, kVga, 80);
+  Request(CMD_PROCESS, kVga, 81);
+  EXPECT_EQ(isKoSDKSetupDone.load(), 1);
+  EXPECT_EQ(Messages(),
+            (std::vector<std::string>(
+                2,
+                "KoSDKServerImageEffectsThread, CreateThread of Setup_KOSDK_Effect_ThreadFunction "
+                "failed with 0\n")));
+  EXPECT_EQ(setupRuns.load(), 0);
+}
+
+TEST_F(FrameWorkerTest, TheStopGivesOneMoreCompletionWithoutTouchingTheRecord) {
+  std::memset(record_->frameData, 0x5A, 16);
+  service_.stop = true;
+  channel::Channel.hEventStartProc.Set();
+  worker_.Join();
+  // Woken in its wait, the worker signals once more. Should it find the flag before its
+  // wait, it leaves with the start signal still set, which the service's stop answers.
+  const bool completed = complete_.Wait(0) == WaitResult::Signaled;
+  const bool startLeft = channel::Channel.hEventStartProc.Wait(0) == WaitResult::Signaled;
+  EXPECT_NE(completed, startLeft);
+  EXPECT_EQ(complete_.Wait(0), WaitResult::TimedOut) << "one completion at most";
+  EXPECT_TRUE(service_.exited.load());
+  EXPECT_TRUE(service_.exitsWrittenFirst.load());
+  EXPECT_EQ(record_->frameData[0], 0x5A);
+  EXPECT_EQ(log_.Texts().front(), L"LumoraHostService ServiceWorkerEffectsThread exists.");
+}
+
+}  // namespace
+}  // namespace frames

@@ -1,0 +1,215 @@
+// The effects service's start and stop.
+#include "service/effects_service.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "channel/frame_channel.h"
+#include "channel/frame_state.h"
+#include "diagnostics/event_log.h"
+#include "diagnostics/log_message.h"
+#include "engine/bringup/sdk_bringup.h"
+#include "engine/bringup/sdk_objects.h"
+#include "engine/config/effect_parameters.h"
+#include "engine/setup/effect_setups.h"
+#include "engine/setup/setup_thread.h"
+#include "os/last_error.h"
+#include "os/system_error.h"
+
+namespace {
+
+constexpr char kCacheFolderTail[] = "\\Norvane\\kelpiehome";
+
+// The first failed event's reason, 0 when both exist.
+uint32_t MissingEvent(const kernel::Event& first, const kernel::Event& second) {
+  if (!first) return first.Error();
+  if (!second) return second.Error();
+  return 0;
+}
+
+}  // namespace
+
+CSampleService::CSampleService(const wchar_t* serviceName, service::HostSystem& system,
+                               std::chrono::milliseconds stopBound)
+    : CServiceBase(serviceName, true, true, false),
+      m_workerExitedEvent(kernel::Event::CreateUnnamed(kernel::EventReset::Manual)),
+      system_(system),
+      stopBound_(stopBound),
+      setup_(Setup_KOSDK_Effect_ThreadFunction) {
+  if (!m_workerExitedEvent) throw service::SystemFailure(m_workerExitedEvent.Error());
+}
+
+CSampleService::~CSampleService() = default;
+
+void CSampleService::LogServiceInformation(const wchar_t* text) {
+  LogServiceEvent(text, diagnostics::kEventInformation);
+}
+
+void CSampleService::OnStart(uint32_t, wchar_t**) {
+  LogMessageW(L"LumoraSvc OnStart with isKoSDKSupportInitialized=%d\n",
+              engine::Sdk.isKoSDKSupportInitialized.load());
+
+  kernel::Event marker = channel::CreateOneInstanceMarker();
+  if (!marker || marker.AlreadyExisted()) {
+    const uint32_t code = marker ? kernel::kErrorAlreadyExists : marker.Error();
+    if (!marker) {
+      LogMessageA("Lumora: CreateEvent ServiceOneInstance_Mutex failed (%d), Exiting...\n",
+                  static_cast<int>(code));
+    } else {
+      marker = kernel::Event();
+      LogMessageA("Lumora: It's already running. Exiting...\n");
+    }
+    LogServiceInformation(L"LumoraSvc should be running with only one instance!");
+    EndStartEarly(code);
+  }
+  channel::Channel.hServiceOneInstance = std::move(marker);
+
+  SetWorkingFolder();
+  SetCacheFolder();
+  InitKoSDKSupportThreadFunction();
+
+  if (!system_.FolderExists(engine::Sdk.CacheFolderPath)) {
+    LogMessageA("Cache path doesn't exist. Creating cache files...\n");
+    Setup_KOSDK_Effect_Segmentation(1);
+    Setup_KOSDK_Effect_Autoframe(1);
+    Setup_KOSDK_Effect_FaceBeauty(1);
+  } else {
+    LogMessageA("Cache path exists. Skipping create cache files.\n");
+  }
+  Setup_KOSDK_Effect_Segmentation(0);
+  Setup_KOSDK_Effect_Autoframe(0);
+  Setup_KOSDK_Effect_FaceBeauty(0);
+  Setup_KOSDK_Effect_LightingAdjustment();
+  system_.ReadConfiguration();
+
+  uint32_t error = 0;
+  if (!channel::CreateSharedMemory(channel::Channel, channel::SleepMilliseconds, &error)) {
+    EndStartEarly(error);
+  }
+  // Without both events the worker's waits would fail on every turn.
+  if (const uint32_t missing =
+          MissingEvent(channel::Channel.hEventStartProc, channel::Channel.hEventCompleteProc)) {
+    EndStartEarly(missing);
+  }
+
+  KoSDKEffectEnum.store(0);
+  Setup_KOSDK_Effect_ThreadFunction(nullptr);
+
+  if (!system_.StartRegistryWatcher(error)) {
+    LogMessageW(L"%ls, CreateThread of MonitorRegistryKey failed with %d.", L"OnStart",
+                static_cast<int>(error));
+  }
+  LogServiceInformation(L"Lumora thread is monitoring registry change...");
+
+  channel::CreateLocalEvents(channel::Channel);
+  if (const uint32_t missing = MissingEvent(channel::Channel.hLocalEventStartProc,
+                                            channel::Channel.hLocalEventCompleteProc)) {
+    EndStartEarly(missing);
+  }
+
+  if (!processing_.Start(error)) {
+    LogMessageA("%s, CreateThread of LocalProcessEffectFunction failed with %d.", "OnStart",
+                static_cast<int>(error));
+  }
+  if (!worker_.Start(*this, setup_, error)) EndStartEarly(error);
+}
+
+void CSampleService::SetWorkingFolder() {
+  uint32_t error = 0;
+  if (system_.ExecutableFolder(workingFolder_, error))
+    error = system_.SetCurrentFolder(workingFolder_);
+  if (error != 0) LogMessageW(L"SetCurrentDirectory failed (%d)\n", static_cast<int>(error));
+  LogMessageA("SetCurrentDirectory: %s\n", workingFolder_);
+}
+
+void CSampleService::SetCacheFolder() {
+  char* const path = engine::Sdk.CacheFolderPath;
+  path[0] = '\0';
+  char folder[service::kFolderChars];
+  if (!system_.LocalApplicationDataFolder(folder)) return;
+  // A cut path would name another folder: without room for the whole path the SDK gets
+  // no cache folder, as when there is none.
+  if (std::strlen(folder) + std::strlen(kCacheFolderTail) >= sizeof engine::Sdk.CacheFolderPath) {
+    LogMessageA("Cache folder %s%s is too long; the SDK runs without a cache folder.\n", folder,
+                kCacheFolderTail);
+    return;
+  }
+  std::snprintf(path, sizeof engine::Sdk.CacheFolderPath, "%s%s", folder, kCacheFolderTail);
+  LogMessageA("Set Cache Folder: %s\n", path);
+}
+
+void CSampleService::EndStartEarly(uint32_t code) {
+  StopEverything();
+  throw service::SystemFailure(code);
+}
+
+void CSampleService::OnStop() {
+  LogServiceInformation(L"LumoraSvc in OnStop");
+  if (const uint32_t code = StopEverything()) throw service::SystemFailure(code);
+}
+
+uint32_t CSampleService::StopEverything() {
+  channel::Frame.isServiceStopping.store(1);
+  if (DMFTSharedData* record = channel::Channel.pDMFTSharedData.load()) {
+    std::atomic_ref<uint32_t>(record->dwServerStatus).store(0);
+  }
+  m_stopRequested.store(1);
+  // The worker wakes on the start event and, after its last write into the record,
+  // releases a DMFT that waits; the completion event is left to it.
+  channel::Channel.hEventStartProc.Set();
+  channel::Channel.hLocalEventStartProc.Set();
+  channel::Channel.hLocalEventCompleteProc.Set();
+  system_.WakeRegistryWatcher();
+
+  uint32_t error = 0;
+  if (!AwaitThreads(error)) return error;
+  channel::Channel.hServiceOneInstance = kernel::Event();
+  TeardownKoSDKSupport();
+  channel::CloseChannel(channel::Channel);
+  return 0;
+}
+
+bool CSampleService::AwaitThreads(uint32_t& error) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + stopBound_;
+  const auto left = [deadline] {
+    return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()),
+                    std::chrono::milliseconds(0));
+  };
+  bool allEnded = true;
+  const auto report = [&](const char* name, bool ended) {
+    if (ended) return;
+    allEnded = false;
+    LogMessageA(
+        "LumoraSvc OnStop, %s has not ended within %d ms: the effects SDK and the channel stay "
+        "open.\n",
+        name, static_cast<int>(stopBound_.count()));
+  };
+
+  bool workerEnded = true;
+  if (worker_.Started()) {
+    switch (m_workerExitedEvent.Wait(static_cast<uint32_t>(left().count()))) {
+      case kernel::WaitResult::Failed:
+        error = static_cast<uint32_t>(engine::LastSystemError());
+        return false;
+      case kernel::WaitResult::TimedOut:
+        workerEnded = false;
+        break;
+      case kernel::WaitResult::Signaled:
+        workerEnded = worker_.WaitFor(left());
+        break;
+    }
+  }
+  report("ServiceWorkerEffectsThread", workerEnded);
+  // A request that a DMFT sent once the worker had left (it read the record as ready just
+  // before the stop) would wait for ever: it is answered, untouched, here.
+  if (workerEnded && channel::Channel.hEventStartProc.Wait(0) == kernel::WaitResult::Signaled) {
+    channel::Channel.hEventCompleteProc.Set();
+  }
+  report("LocalProcessEffectFunction", processing_.WaitFor(left()));
+  report("MonitorRegistryKey", system_.WaitRegistryWatcher(left()));
+  report("Setup_KOSDK_Effect_ThreadFunction", setup_.StopAndWait(left()));
+  if (!allEnded) error = service::kErrorTimeout;
+  return allEnded;
+}

@@ -1,0 +1,65 @@
+// The effects service: its start brings the effects host up in a fixed order, its stop
+// wakes and ends every thread and then releases the SDK and the channel.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+#include "frames/frame_worker.h"
+#include "frames/processing_thread.h"
+#include "frames/setup_launcher.h"
+#include "os/event.h"
+#include "service/host_system.h"
+#include "service/service_base.h"
+
+namespace service {
+
+// How long the stop waits, in all, for the threads to end.
+inline constexpr std::chrono::milliseconds kStopBound{10000};
+// The code of a stop that gave up on a thread: the system's "timeout period expired".
+inline constexpr uint32_t kErrorTimeout = 1460;
+
+}  // namespace service
+
+class CSampleService final : public CServiceBase, private frames::WorkerService {
+ public:
+  // Accepts stop and shutdown. Throws service::SystemFailure with the system's code when
+  // the worker's exit event cannot be created.
+  CSampleService(const wchar_t* serviceName, service::HostSystem& system,
+                 std::chrono::milliseconds stopBound = service::kStopBound);
+  ~CSampleService() override;
+
+ protected:
+  // Fails with service::SystemFailure when the start ends early (another instance runs,
+  // no channel, a channel or LOCAL event missing) or the worker cannot be started; it
+  // has then released what it created, since no stop follows a failed start.
+  void OnStart(uint32_t argc, wchar_t** argv) override;
+  // Fails with service::SystemFailure when the wait for the worker fails, or with
+  // service::kErrorTimeout when a thread has not ended within the bound: then nothing a
+  // thread may still use is released, and a later stop tries again.
+  void OnStop() override;
+
+ private:
+  bool StopRequested() const override { return m_stopRequested.load() != 0; }
+  void SignalWorkerExited() override { m_workerExitedEvent.Set(); }
+  void LogServiceInformation(const wchar_t* text) override;
+
+  void SetWorkingFolder();
+  void SetCacheFolder();
+  // Releases what the start created and fails the start with `code`.
+  [[noreturn]] void EndStartEarly(uint32_t code);
+  // Everything the stop does after its entry: 0, or the code it fails with.
+  uint32_t StopEverything();
+  // Waits for the threads, all within one bound; true when every one has ended.
+  bool AwaitThreads(uint32_t& error);
+
+  std::atomic<int32_t> m_stopRequested{0};
+  kernel::Event m_workerExitedEvent;
+  service::HostSystem& system_;
+  const std::chrono::milliseconds stopBound_;
+  char workingFolder_[service::kFolderChars] = {};
+  frames::SetupLauncher setup_;
+  frames::ProcessingThread processing_;
+  frames::WorkerThread worker_;  // last: it is the first to go
+};
