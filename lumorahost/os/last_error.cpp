@@ -1,20 +1,8 @@
-// The last system error of the calling thread.
+// The last system error of the calling thread: the operating-system form is chosen here, once.
 #include "os/last_error.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "os/win32/last_error.inc"
 #else
-#include <cerrno>
+#include "os/native/last_error.inc"
 #endif
-
-namespace engine {
-
-#ifdef _WIN32
-int32_t LastSystemError() { return static_cast<int32_t>(::GetLastError()); }
-void SetLastSystemError(int32_t error) { ::SetLastError(static_cast<DWORD>(error)); }
-#else
-int32_t LastSystemError() { return errno; }
-void SetLastSystemError(int32_t error) { errno = error; }
-#endif
-
-}  // namespace engine

@@ -1,31 +1,18 @@
-// The clock of the timing messages, in the form of each build.
+// The clock of the timing messages: the system's in the form of each build, chosen here
+// once, and the replacement that tests put in its place.
 #include "os/media_clock.h"
 
 #include <atomic>
 
 #ifdef _WIN32
-#include <mfapi.h>
-#include <mfidl.h>
+#include "os/win32/media_clock.inc"
 #else
-#include <chrono>
+#include "os/native/media_clock.inc"
 #endif
 
 namespace engine {
 
 namespace {
-
-class SystemMediaClock final : public MediaClock {
- public:
-#ifdef _WIN32
-  int64_t Now() override { return ::MFGetSystemTime(); }
-#else
-  int64_t Now() override {
-    return std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000> > >(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  }
-#endif
-};
 
 SystemMediaClock systemClock;
 std::atomic<MediaClock*> replacement{nullptr};

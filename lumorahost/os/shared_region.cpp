@@ -16,12 +16,7 @@ SharedRegion::SharedRegion(SharedRegion&& other) noexcept { *this = std::move(ot
 
 SharedRegion& SharedRegion::operator=(SharedRegion&& other) noexcept {
   if (this != &other) {
-#ifdef _WIN32
-    view_ = std::move(other.view_);
-    mapping_ = std::move(other.mapping_);
-#else
-    state_ = std::move(other.state_);
-#endif
+    MoveSystemObjectsFrom(other);
     error_ = std::exchange(other.error_, 0);
     alreadyExisted_ = std::exchange(other.alreadyExisted_, false);
     viewFailed_ = std::exchange(other.viewFailed_, false);

@@ -62,6 +62,9 @@ class SharedRegion {
   bool viewFailed_ = false;
   void* data_ = nullptr;
   size_t size_ = 0;
+
+  // Takes over what keeps `other`'s region open and mapped, in the form of the build.
+  void MoveSystemObjectsFrom(SharedRegion& other);
 #ifdef _WIN32
   void MapView(size_t bytes);
 
