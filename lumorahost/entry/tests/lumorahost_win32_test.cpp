@@ -16,11 +16,15 @@
 #include "entry/win32/installer.h"
 #include "export_table.h"
 #include "machine_registry.h"
+#include "os/win32/unique_handle.h"
 #include "process_list.h"
 #include "win32/named_channel.h"
 
 namespace {
 
+using kernel::win32::UniqueKernelHandle;
+using kernel::win32::UniqueModule;
+using kernel::win32::UniqueServiceHandle;
 using wine_testing::ChildResult;
 using wine_testing::RunChild;
 
@@ -49,23 +53,21 @@ void WaitWhile(SC_HANDLE service, DWORD state) {
 // while it runs keeps running: so the stop is asked for until it is taken, and waited for
 // before the deletion.
 void Uninstall() {
-  const SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
-  if (manager == nullptr) return;
-  const SC_HANDLE service =
-      ::OpenServiceW(manager, L"LumoraSvc", SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE);
-  if (service != nullptr) {
-    WaitWhile(service, SERVICE_START_PENDING);
+  const UniqueServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  if (!manager) return;
+  const UniqueServiceHandle service(
+      ::OpenServiceW(manager.get(), L"LumoraSvc", SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE));
+  if (service) {
+    WaitWhile(service.get(), SERVICE_START_PENDING);
     SERVICE_STATUS status{};
-    for (int waited = 0; waited < 30000 && StateOf(service) == SERVICE_RUNNING &&
-                         !::ControlService(service, SERVICE_CONTROL_STOP, &status);
+    for (int waited = 0; waited < 30000 && StateOf(service.get()) == SERVICE_RUNNING &&
+                         !::ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
          waited += 100) {
       ::Sleep(100);
     }
-    WaitWhile(service, SERVICE_STOP_PENDING);
-    ::DeleteService(service);
-    ::CloseServiceHandle(service);
+    WaitWhile(service.get(), SERVICE_STOP_PENDING);
+    ::DeleteService(service.get());
   }
-  ::CloseServiceHandle(manager);
   for (const wchar_t* source : entry::win32::kEventSources) {
     ::RegDeleteKeyW(HKEY_LOCAL_MACHINE,
                     (std::wstring(entry::win32::kEventLogKey) + source).c_str());
@@ -81,26 +83,25 @@ class LumorahostTest : public ::testing::Test {
 };
 
 TEST(LumorahostImage, ExportsTheFactorysAssignmentOperatorsAndNothingElse) {
-  const HMODULE module =
-      ::LoadLibraryExA(Executable().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
-  ASSERT_NE(module, nullptr) << ::GetLastError();
+  const UniqueModule module(
+      ::LoadLibraryExA(Executable().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES));
+  ASSERT_TRUE(module) << ::GetLastError();
   const std::set<std::string> expected = {"_ZN24KoExpVimaRendererFactoryaSERKS_",
                                           "_ZN24KoExpVimaRendererFactoryaSEOS_"};
-  EXPECT_EQ(wine_testing::ExportedNames(module), expected);
-  ::FreeLibrary(module);
+  EXPECT_EQ(wine_testing::ExportedNames(module.get()), expected);
 }
 
 TEST(LumorahostImage, EntriesReadAsTheirTwoStringsAndTheVersionIsSet) {
-  const HMODULE module =
-      ::LoadLibraryExW(Wide(Executable()).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  ASSERT_NE(module, nullptr) << ::GetLastError();
+  UniqueModule module(
+      ::LoadLibraryExW(Wide(Executable()).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  ASSERT_TRUE(module) << ::GetLastError();
   DWORD_PTR strings[] = {reinterpret_cast<DWORD_PTR>(L"Lumora Service"),
                          reinterpret_cast<DWORD_PTR>(L"Server: Unknown cmd type, 7.")};
   wchar_t text[256] = {};
-  const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY,
-                                        module, 0, 0, text, static_cast<DWORD>(std::size(text)),
-                                        reinterpret_cast<va_list*>(strings));
-  ::FreeLibrary(module);
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY, module.get(), 0, 0, text,
+      static_cast<DWORD>(std::size(text)), reinterpret_cast<va_list*>(strings));
+  module.reset();
   ASSERT_GT(length, 0u) << ::GetLastError();
   EXPECT_EQ(std::wstring(text), L"Lumora Service: Server: Unknown cmd type, 7.\r\n");
 
@@ -138,22 +139,22 @@ TEST_F(LumorahostTest, InstallRegistersTheServiceAndItsEventSources) {
             "ChangeServiceConfig2 failed w/err 0x0000007c\n"
             "LumoraSvc is installed.\n");
 
-  const SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
-  const SC_HANDLE service = ::OpenServiceW(manager, L"LumoraSvc", SERVICE_QUERY_CONFIG);
-  ASSERT_NE(service, nullptr);
+  UniqueServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  UniqueServiceHandle service(::OpenServiceW(manager.get(), L"LumoraSvc", SERVICE_QUERY_CONFIG));
+  ASSERT_TRUE(service);
   DWORD needed = 0;
-  ::QueryServiceConfigW(service, nullptr, 0, &needed);
+  ::QueryServiceConfigW(service.get(), nullptr, 0, &needed);
   std::vector<BYTE> buffer(needed);
   auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
-  ASSERT_TRUE(::QueryServiceConfigW(service, config, needed, &needed));
+  ASSERT_TRUE(::QueryServiceConfigW(service.get(), config, needed, &needed));
   EXPECT_EQ(config->dwServiceType, static_cast<DWORD>(SERVICE_WIN32_OWN_PROCESS));
   EXPECT_EQ(config->dwStartType, static_cast<DWORD>(SERVICE_AUTO_START));
   EXPECT_EQ(config->dwErrorControl, static_cast<DWORD>(SERVICE_ERROR_NORMAL));
   EXPECT_EQ(std::wstring(config->lpBinaryPathName), L"\"" + Wide(Executable()) + L"\"");
   EXPECT_EQ(std::wstring(config->lpServiceStartName), L"NT AUTHORITY\\LocalService");
   EXPECT_EQ(std::wstring(config->lpDisplayName), L"Lumora Svc");
-  ::CloseServiceHandle(service);
-  ::CloseServiceHandle(manager);
+  service.reset();
+  manager.reset();
 
   for (const wchar_t* source : entry::win32::kEventSources) {
     const std::wstring key = std::wstring(entry::win32::kEventLogKey) + source;
@@ -244,29 +245,28 @@ TEST_F(LumorahostTest, WithoutASwitchItPrintsTheUsageAndTriesToRunAsTheService) 
 }
 
 DWORD ServiceState() {
-  const SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
-  const SC_HANDLE service = ::OpenServiceW(manager, L"LumoraSvc", SERVICE_QUERY_STATUS);
+  const UniqueServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  const UniqueServiceHandle service(
+      ::OpenServiceW(manager.get(), L"LumoraSvc", SERVICE_QUERY_STATUS));
   SERVICE_STATUS status{};
-  const BOOL queried = service != nullptr && ::QueryServiceStatus(service, &status);
-  if (service != nullptr) ::CloseServiceHandle(service);
-  ::CloseServiceHandle(manager);
+  const bool queried = service && ::QueryServiceStatus(service.get(), &status);
   return queried ? status.dwCurrentState : 0;
 }
 
 // Waits for the start to be done: the service shows itself running from the moment its
 // start begins, and takes the stop once the start is over.
 bool WaitUntilStarted(int milliseconds) {
-  const SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
-  const SC_HANDLE service = ::OpenServiceW(manager, L"LumoraSvc", SERVICE_QUERY_STATUS);
+  const UniqueServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  const UniqueServiceHandle service(
+      ::OpenServiceW(manager.get(), L"LumoraSvc", SERVICE_QUERY_STATUS));
   bool started = false;
-  for (int waited = 0; service != nullptr && !started && waited <= milliseconds; waited += 100) {
+  for (int waited = 0; service && !started && waited <= milliseconds; waited += 100) {
     SERVICE_STATUS status{};
-    started = ::QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_RUNNING &&
+    started = ::QueryServiceStatus(service.get(), &status) &&
+              status.dwCurrentState == SERVICE_RUNNING &&
               (status.dwControlsAccepted & SERVICE_ACCEPT_STOP) != 0;
     if (!started) ::Sleep(100);
   }
-  if (service != nullptr) ::CloseServiceHandle(service);
-  ::CloseServiceHandle(manager);
   return started;
 }
 
@@ -360,27 +360,28 @@ TEST_F(ControlManagerTest, AStopReleasesDmftSimWhichGetsTheChannelBackAfterTheNe
 
 TEST_F(ControlManagerTest, AStartWhileADmftHoldsTheRegionFailsAndTheControlManagerSaysSo) {
   // A DMFT that keeps the region open across the service's stop.
-  const HANDLE region = ::OpenFileMappingA(FILE_MAP_READ, FALSE, DMFT_SHARED_MEMORY_NAME);
-  ASSERT_NE(region, nullptr) << ::GetLastError() << ", service state " << ServiceState() << ", "
-                             << wine_testing::ProcessesNamed(L"lumorahost.exe").size()
-                             << " lumorahost processes";
+  UniqueKernelHandle region(::OpenFileMappingA(FILE_MAP_READ, FALSE, DMFT_SHARED_MEMORY_NAME));
+  ASSERT_TRUE(region) << ::GetLastError() << ", service state " << ServiceState() << ", "
+                      << wine_testing::ProcessesNamed(L"lumorahost.exe").size()
+                      << " lumorahost processes";
   RunChild("sc.exe stop LumoraSvc");
   ASSERT_TRUE(WaitForState(SERVICE_STOPPED, 30000));
-  const SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
-  const SC_HANDLE service = ::OpenServiceW(manager, L"LumoraSvc", SERVICE_QUERY_STATUS);
-  ASSERT_NE(service, nullptr);
+  const UniqueServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  const UniqueServiceHandle service(
+      ::OpenServiceW(manager.get(), L"LumoraSvc", SERVICE_QUERY_STATUS));
+  ASSERT_TRUE(service);
 
   RunChild("sc.exe start LumoraSvc");
   ::Sleep(500);
   ASSERT_TRUE(WaitForState(SERVICE_STOPPED, 30000));
   SERVICE_STATUS status{};
-  ASSERT_TRUE(::QueryServiceStatus(service, &status));
+  ASSERT_TRUE(::QueryServiceStatus(service.get(), &status));
   EXPECT_EQ(status.dwWin32ExitCode, 183u);
   const ChildResult query = RunChild("sc.exe query LumoraSvc");
   EXPECT_NE(query.out.find("STOPPED"), std::string::npos) << query.out;
 
   // Once the DMFT lets the region go, the service starts again.
-  ::CloseHandle(region);
+  region.reset();
   Start();
   bool answered = false;
   for (int i = 0; i < 300 && !answered; ++i) {
@@ -388,8 +389,6 @@ TEST_F(ControlManagerTest, AStartWhileADmftHoldsTheRegionFailsAndTheControlManag
     if (!answered) ::Sleep(100);
   }
   EXPECT_TRUE(answered);
-  ::CloseServiceHandle(service);
-  ::CloseServiceHandle(manager);
 }
 
 }  // namespace

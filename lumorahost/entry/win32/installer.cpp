@@ -2,9 +2,9 @@
 #include "entry/win32/installer.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
-#include <type_traits>
+
+#include "os/win32/unique_handle.h"
 
 namespace entry::win32 {
 
@@ -12,10 +12,8 @@ namespace {
 
 ServiceConfigWriter configWriter = ::ChangeServiceConfig2W;
 
-struct ServiceHandleClose {
-  void operator()(SC_HANDLE handle) const { ::CloseServiceHandle(handle); }
-};
-using ServiceHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, ServiceHandleClose>;
+using kernel::win32::UniqueRegistryKey;
+using kernel::win32::UniqueServiceHandle;
 
 // Prints "<what> failed w/err 0x<code>" and hands the code back.
 uint32_t Failed(const wchar_t* what, DWORD code) {
@@ -41,20 +39,20 @@ void SetRecovery(SC_HANDLE service) {
 
 void RegisterEventSources(const wchar_t* executable) {
   for (const wchar_t* source : kEventSources) {
-    HKEY key = nullptr;
+    UniqueRegistryKey key;
     const std::wstring path = std::wstring(kEventLogKey) + source;
     LSTATUS status = ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
-                                       KEY_SET_VALUE, nullptr, &key, nullptr);
+                                       KEY_SET_VALUE, nullptr, key.put(), nullptr);
     if (status == ERROR_SUCCESS) {
       const DWORD types = EVENTLOG_ERROR_TYPE | EVENTLOG_WARNING_TYPE | EVENTLOG_INFORMATION_TYPE;
-      status = ::RegSetValueExW(
-          key, L"EventMessageFile", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(executable),
-          static_cast<DWORD>((std::wcslen(executable) + 1) * sizeof(wchar_t)));
+      status =
+          ::RegSetValueExW(key.get(), L"EventMessageFile", 0, REG_EXPAND_SZ,
+                           reinterpret_cast<const BYTE*>(executable),
+                           static_cast<DWORD>((std::wcslen(executable) + 1) * sizeof(wchar_t)));
       if (status == ERROR_SUCCESS) {
-        status = ::RegSetValueExW(key, L"TypesSupported", 0, REG_DWORD,
+        status = ::RegSetValueExW(key.get(), L"TypesSupported", 0, REG_DWORD,
                                   reinterpret_cast<const BYTE*>(&types), sizeof types);
       }
-      ::RegCloseKey(key);
     }
     if (status != ERROR_SUCCESS) Failed(L"RegisterEventSource", static_cast<DWORD>(status));
   }
@@ -82,7 +80,7 @@ uint32_t InstallService() {
   if (length == 0 || length >= MAX_PATH) {
     return Failed(L"GetModuleFileName", length == 0 ? ::GetLastError() : ERROR_INSUFFICIENT_BUFFER);
   }
-  const ServiceHandle manager(
+  const UniqueServiceHandle manager(
       ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE));
   if (!manager) return Failed(L"OpenSCManager", ::GetLastError());
 
@@ -90,7 +88,7 @@ uint32_t InstallService() {
   const std::wstring imagePath = L"\"" + std::wstring(path) + L"\"";
   // Beside query status, the handle needs to change the configuration and to start the
   // service, for the recovery settings and their restart actions.
-  const ServiceHandle service(
+  const UniqueServiceHandle service(
       ::CreateServiceW(manager.get(), kServiceName, kDisplayName,
                        SERVICE_QUERY_STATUS | SERVICE_CHANGE_CONFIG | SERVICE_START,
                        SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
@@ -104,9 +102,9 @@ uint32_t InstallService() {
 }
 
 uint32_t RemoveService() {
-  const ServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  const UniqueServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
   if (!manager) return Failed(L"OpenSCManager", ::GetLastError());
-  const ServiceHandle service(
+  const UniqueServiceHandle service(
       ::OpenServiceW(manager.get(), kServiceName, SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE));
   if (!service) return Failed(L"OpenService", ::GetLastError());
 

@@ -8,13 +8,13 @@
 
 #include "engine/wallpaper/wallpaper_reader.h"
 #include "engine/wallpaper/win32/com_apartment.h"
-#include "engine/wallpaper/win32/com_pointer.h"
+#include "os/win32/unique_handle.h"
 
 namespace wallpaper {
 
 namespace {
 
-using win32::ComPointer;
+using kernel::win32::ComPointer;
 
 // The path as the codec takes it; narrow paths are in the system's code page.
 std::wstring WidePath(const char* path) {
@@ -33,12 +33,12 @@ bool OpenAsBgra(const std::wstring& path, ComPointer<IWICFormatConverter>& conve
   ComPointer<IWICBitmapFrameDecode> frame;
   return SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                       IID_IWICImagingFactory,
-                                      reinterpret_cast<void**>(factory.Put()))) &&
+                                      reinterpret_cast<void**>(factory.put()))) &&
          SUCCEEDED(factory->CreateDecoderFromFilename(
-             path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand, decoder.Put())) &&
-         SUCCEEDED(decoder->GetFrame(0, frame.Put())) &&
-         SUCCEEDED(factory->CreateFormatConverter(converter.Put())) &&
-         SUCCEEDED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA,
+             path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand, decoder.put())) &&
+         SUCCEEDED(decoder->GetFrame(0, frame.put())) &&
+         SUCCEEDED(factory->CreateFormatConverter(converter.put())) &&
+         SUCCEEDED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA,
                                          WICBitmapDitherTypeNone, nullptr, 0.0,
                                          WICBitmapPaletteTypeCustom));
 }
