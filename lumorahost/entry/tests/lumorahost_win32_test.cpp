@@ -194,32 +194,30 @@ TEST_F(LumorahostTest, InstallRegistersTheServiceAndItsEventSources) {
 }
 
 // What the installer hands the control manager for recovery, since Wine keeps none of it.
-struct RecoveryRecord {
+class RecordingConfigWriter final : public entry::win32::ServiceConfigWriter {
+ public:
+  bool Write(SC_HANDLE, DWORD level, void* info) override {
+    if (level == SERVICE_CONFIG_FAILURE_ACTIONS) {
+      const auto* failure = static_cast<const SERVICE_FAILURE_ACTIONSW*>(info);
+      resetPeriod = failure->dwResetPeriod;
+      actions.assign(failure->lpsaActions, failure->lpsaActions + failure->cActions);
+    } else if (level == SERVICE_CONFIG_FAILURE_ACTIONS_FLAG) {
+      ++flagCalls;
+      flag =
+          static_cast<const SERVICE_FAILURE_ACTIONS_FLAG*>(info)->fFailureActionsOnNonCrashFailures;
+    }
+    return true;
+  }
+
   DWORD resetPeriod = 0;
   std::vector<SC_ACTION> actions;
   int flagCalls = 0;
   BOOL flag = FALSE;
 };
-RecoveryRecord recorded;
-
-BOOL WINAPI RecordRecovery(SC_HANDLE, DWORD level, LPVOID info) {
-  if (level == SERVICE_CONFIG_FAILURE_ACTIONS) {
-    const auto* failure = static_cast<const SERVICE_FAILURE_ACTIONSW*>(info);
-    recorded.resetPeriod = failure->dwResetPeriod;
-    recorded.actions.assign(failure->lpsaActions, failure->lpsaActions + failure->cActions);
-  } else if (level == SERVICE_CONFIG_FAILURE_ACTIONS_FLAG) {
-    ++recorded.flagCalls;
-    recorded.flag =
-        static_cast<const SERVICE_FAILURE_ACTIONS_FLAG*>(info)->fFailureActionsOnNonCrashFailures;
-  }
-  return TRUE;
-}
 
 TEST_F(LumorahostTest, RecoveryRestartsAFewTimesADayAlsoAfterFailedStartsAndStops) {
-  entry::win32::UseServiceConfigWriter(RecordRecovery);
-  const uint32_t installed = entry::win32::InstallService();
-  entry::win32::UseServiceConfigWriter(nullptr);
-  ASSERT_EQ(installed, 0u);
+  RecordingConfigWriter recorded;
+  ASSERT_EQ(entry::win32::InstallService(recorded), 0u);
   EXPECT_EQ(recorded.resetPeriod, 86400u);
   ASSERT_EQ(recorded.actions.size(), 3u);
   const DWORD delays[] = {5000, 30000, 60000};

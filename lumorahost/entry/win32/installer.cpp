@@ -10,8 +10,6 @@ namespace entry::win32 {
 
 namespace {
 
-ServiceConfigWriter configWriter = ::ChangeServiceConfig2W;
-
 using kernel::win32::UniqueRegistryKey;
 using kernel::win32::UniqueServiceHandle;
 
@@ -21,7 +19,7 @@ uint32_t Failed(const wchar_t* what, DWORD code) {
   return code;
 }
 
-void SetRecovery(SC_HANDLE service) {
+void SetRecovery(ServiceConfigWriter& configWriter, SC_HANDLE service) {
   SC_ACTION actions[std::size(kRestartDelaysMs)];
   for (size_t i = 0; i < std::size(kRestartDelaysMs); ++i) {
     actions[i] = SC_ACTION{SC_ACTION_RESTART, kRestartDelaysMs[i]};
@@ -31,8 +29,8 @@ void SetRecovery(SC_HANDLE service) {
   failure.cActions = static_cast<DWORD>(std::size(actions));
   failure.lpsaActions = actions;
   SERVICE_FAILURE_ACTIONS_FLAG flag{TRUE};
-  if (!configWriter(service, SERVICE_CONFIG_FAILURE_ACTIONS, &failure) ||
-      !configWriter(service, SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, &flag)) {
+  if (!configWriter.Write(service, SERVICE_CONFIG_FAILURE_ACTIONS, &failure) ||
+      !configWriter.Write(service, SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, &flag)) {
     Failed(L"ChangeServiceConfig2", ::GetLastError());
   }
 }
@@ -70,11 +68,7 @@ void UnregisterEventSources() {
 
 }  // namespace
 
-void UseServiceConfigWriter(ServiceConfigWriter writer) {
-  configWriter = writer != nullptr ? writer : ::ChangeServiceConfig2W;
-}
-
-uint32_t InstallService() {
+uint32_t InstallService(ServiceConfigWriter& configWriter) {
   wchar_t path[MAX_PATH];
   const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) {
@@ -95,7 +89,7 @@ uint32_t InstallService() {
                        imagePath.c_str(), nullptr, nullptr, L"", kServiceAccount, nullptr));
   if (!service) return Failed(L"CreateService", ::GetLastError());
 
-  SetRecovery(service.get());
+  SetRecovery(configWriter, service.get());
   RegisterEventSources(path);
   std::wprintf(L"%ls is installed.\n", kServiceName);
   return 0;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "entry/win32/service_config_writer.h"
+
 namespace entry::win32 {
 
 inline constexpr wchar_t kServiceName[] = L"LumoraSvc";
@@ -24,13 +26,9 @@ inline constexpr DWORD kFailureResetSeconds = 24 * 60 * 60;
 inline constexpr DWORD kRestartDelaysMs[] = {5000, 30000, 60000};
 
 // Each prints its messages to standard output and returns 0, or the system's error code
-// of the step that failed.
-uint32_t InstallService();
+// of the step that failed. The recovery settings of a new service go through
+// `configWriter`.
+uint32_t InstallService(ServiceConfigWriter& configWriter);
 uint32_t RemoveService();
-
-// How recovery settings reach the control manager: ChangeServiceConfig2W, unless a test
-// has put its own in place (Wine keeps none of them).
-using ServiceConfigWriter = BOOL(WINAPI*)(SC_HANDLE service, DWORD level, LPVOID info);
-void UseServiceConfigWriter(ServiceConfigWriter writer);
 
 }  // namespace entry::win32

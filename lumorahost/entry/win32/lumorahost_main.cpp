@@ -41,7 +41,8 @@ int RunAsService() {
 int wmain(int argc, wchar_t** argv) {
   switch (entry::ParseCommandLine(argc, argv)) {
     case entry::Action::Install:
-      return static_cast<int>(entry::win32::InstallService());
+      return static_cast<int>(
+          entry::win32::InstallService(entry::win32::SystemServiceConfigWriter()));
     case entry::Action::Remove:
       return static_cast<int>(entry::win32::RemoveService());
     case entry::Action::End:
