@@ -1,7 +1,14 @@
-// The system's clocks for the tuning controller.
+// The system's clocks for the tuning controller: the operating-system form of the local
+// time conversion is chosen here.
 #include "tuning/tuning_clock.h"
 
 #include <chrono>
+
+#ifdef _WIN32
+#include "tuning/win32/tuning_clock_local_time.inc"
+#else
+#include "tuning/native/tuning_clock_local_time.inc"
+#endif
 
 namespace gearbox {
 namespace {
@@ -14,14 +21,7 @@ class SystemClock final : public TuningClock {
         std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
   }
 
-  bool LocalTime(std::tm& local) override {
-    const std::time_t now = std::time(nullptr);
-#ifdef _WIN32
-    return localtime_s(&local, &now) == 0;
-#else
-    return localtime_r(&now, &local) != nullptr;
-#endif
-  }
+  bool LocalTime(std::tm& local) override { return ToLocalTime(std::time(nullptr), local); }
 };
 
 }  // namespace

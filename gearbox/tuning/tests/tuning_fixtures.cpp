@@ -9,6 +9,12 @@
 
 #include "power/nexa_session.h"
 
+#ifdef _WIN32
+#include "tuning/tests/win32/tuning_fixtures_on_disk.inc"
+#else
+#include "tuning/tests/native/tuning_fixtures_on_disk.inc"
+#endif
+
 namespace gearbox::testing {
 
 FixedClock::FixedClock() {
@@ -47,19 +53,6 @@ std::string TemporaryWorkingFolder::Read(const std::string& name) const {
 LoadedPlatform::LoadedPlatform() {
   EXPECT_EQ(NexaCore_Init(), 0u);
   Nexa().NexaSession.store(42);
-}
-
-std::string OnDisk(const std::string& text) {
-#ifdef _WIN32
-  std::string stored;
-  for (char ch : text) {
-    if (ch == '\n') stored.push_back('\r');
-    stored.push_back(ch);
-  }
-  return stored;
-#else
-  return text;
-#endif
 }
 
 TuningConfig KestrelConfig() {
