@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "gearbox.h"
+
+#include "exports/dll_session.h"
 #include "tuning/tuning_session.h"
 #include "tuning/win32/console_screen.h"
 #include "tuning/win32/framewatch_metrics.h"
@@ -61,7 +63,8 @@ class Win32SessionSystem final : public SessionSystem {
 
 extern "C" int32_t AutoPnPTuning(std::string process_name_arg, std::string csv_switch) {
   gearbox::Win32SessionSystem system;
-  return gearbox::RunTuningSession(std::move(process_name_arg), std::move(csv_switch), system);
+  return gearbox::RunTuningSession(std::move(process_name_arg), std::move(csv_switch), system,
+                                   gearbox::DllSession());
 }
 
 // Once the library is unloaded its handler would point at nothing: a later Ctrl-C in the

@@ -1,6 +1,6 @@
-// The exported control functions: one session check, one or more platform commands, the
-// console lines and a 32-bit result each. No exception leaves an export.
-#include "gearbox.h"
+// The bodies of the exported control functions: one session check, one or more platform
+// commands, the console lines and a 32-bit result each. No exception leaves a body.
+#include "exports/control_exports.h"
 
 #include <iostream>
 #include <ostream>
@@ -8,20 +8,13 @@
 
 #include "messages/exception_report.h"
 #include "messages/print_message.h"
-#include "power/nexa_session.h"
 #include "power/platform_commands.h"
 
+namespace gearbox {
 namespace {
-
-using gearbox::EnsureNexaSession;
-using gearbox::Nexa;
-using gearbox::NexaStatus;
-using gearbox::PrintMessage;
 
 // A line end: newline and flush, so lines interleave sanely with the host's own output.
 void EndLine() { std::cout << std::endl; }
-
-gearbox::NexaSessionHandle Session() { return Nexa().NexaSession.load(); }
 
 // The number after "PL" in the console lines: the index counted from 1, which for the
 // largest index no longer fits 32 bits.
@@ -34,33 +27,31 @@ int32_t Guarded(std::string_view name, int32_t failure, Body body) noexcept {
   try {
     return body();
   } catch (...) {
-    gearbox::ReportCaughtException(std::cerr, name);
+    ReportCaughtException(std::cerr, name);
     return failure;
   }
 }
 
 }  // namespace
 
-extern "C" {
-
-int32_t SetPrefMaxWrapper(uint32_t value) {
+int32_t ControlExports::SetPrefMaxWrapper(uint32_t value) noexcept {
   return Guarded("SetPrefMaxWrapper", -1, [&]() -> int32_t {
-    EnsureNexaSession();
-    return gearbox::SetPlatformPrefMax(Session(), value) == 0 ? 0 : -1;
+    nexa_.Ensure();
+    return SetPlatformPrefMax(nexa_.Interface(), nexa_.Handle(), value) == 0 ? 0 : -1;
   });
 }
 
-int32_t GetPrefMaxWrapper(uint32_t* value) {
+int32_t ControlExports::GetPrefMaxWrapper(uint32_t* value) noexcept {
   return Guarded("GetPrefMaxWrapper", -1, [&]() -> int32_t {
-    EnsureNexaSession();
-    return gearbox::GetPlatformPrefMax(Session(), value) == 0 ? 0 : -1;
+    nexa_.Ensure();
+    return GetPlatformPrefMax(nexa_.Interface(), nexa_.Handle(), value) == 0 ? 0 : -1;
   });
 }
 
-int32_t GetPowerLimit(int32_t index, uint32_t* milliwatts) {
+int32_t ControlExports::GetPowerLimit(int32_t index, uint32_t* milliwatts) noexcept {
   return Guarded("GetPowerLimit", 1, [&]() -> int32_t {
-    EnsureNexaSession();
-    if (gearbox::GetPlatformPowerLimit(Session(), index, milliwatts) == 0) return 0;
+    nexa_.Ensure();
+    if (GetPlatformPowerLimit(nexa_.Interface(), nexa_.Handle(), index, milliwatts) == 0) return 0;
     PrintMessage("Unable to read platform power PL");
     std::cout << LimitNumber(index);
     EndLine();
@@ -68,10 +59,10 @@ int32_t GetPowerLimit(int32_t index, uint32_t* milliwatts) {
   });
 }
 
-int32_t SetPowerLimit(int32_t index, uint32_t milliwatts) {
+int32_t ControlExports::SetPowerLimit(int32_t index, uint32_t milliwatts) noexcept {
   return Guarded("SetPowerLimit", 1, [&]() -> int32_t {
-    EnsureNexaSession();
-    if (gearbox::SetPlatformPowerLimit(Session(), index, milliwatts) == 0) {
+    nexa_.Ensure();
+    if (SetPlatformPowerLimit(nexa_.Interface(), nexa_.Handle(), index, milliwatts) == 0) {
       PrintMessage("Set platform power PL");
       std::cout << LimitNumber(index);
       PrintMessage(" to ");
@@ -87,10 +78,11 @@ int32_t SetPowerLimit(int32_t index, uint32_t milliwatts) {
   });
 }
 
-int32_t GetTurboEnable(int32_t index, uint32_t* enable) {
+int32_t ControlExports::GetTurboEnable(int32_t index, uint32_t* enable) noexcept {
   return Guarded("GetTurboEnable", 1, [&]() -> int32_t {
-    EnsureNexaSession();
-    const NexaStatus status = gearbox::GetPlatformPowerLimitEnable(Session(), index, enable);
+    nexa_.Ensure();
+    const NexaStatus status =
+        GetPlatformPowerLimitEnable(nexa_.Interface(), nexa_.Handle(), index, enable);
     PrintMessage("GetTurboEnable(");
     std::cout << index;
     PrintMessage(")");
@@ -107,10 +99,11 @@ int32_t GetTurboEnable(int32_t index, uint32_t* enable) {
   });
 }
 
-int32_t SetTurboEnable(int32_t index, uint32_t enable) {
+int32_t ControlExports::SetTurboEnable(int32_t index, uint32_t enable) noexcept {
   return Guarded("SetTurboEnable", 1, [&]() -> int32_t {
-    EnsureNexaSession();
-    const NexaStatus status = gearbox::SetPlatformPowerLimitEnable(Session(), index, enable);
+    nexa_.Ensure();
+    const NexaStatus status =
+        SetPlatformPowerLimitEnable(nexa_.Interface(), nexa_.Handle(), index, enable);
     PrintMessage("SetTurboEnable(");
     std::cout << index;
     PrintMessage(",");
@@ -126,18 +119,18 @@ int32_t SetTurboEnable(int32_t index, uint32_t enable) {
   });
 }
 
-int32_t SetTurboEnable2(uint32_t mode) {
+int32_t ControlExports::SetTurboEnable2(uint32_t mode) noexcept {
   return Guarded("SetTurboEnable2", 1, [&]() -> int32_t {
-    EnsureNexaSession();
+    nexa_.Ensure();
     NexaStatus status = 0;
     if (mode == 1) {
       uint32_t pl1 = 0;
       uint32_t pl2 = 0;
-      status = gearbox::GetPlatformPowerLimit(Session(), 0, &pl1);
-      if (status == 0) status = gearbox::GetPlatformPowerLimit(Session(), 1, &pl2);
-      if (status == 0) status = gearbox::SetPlatformPowerLimit(Session(), 1, pl1);
+      status = GetPlatformPowerLimit(nexa_.Interface(), nexa_.Handle(), 0, &pl1);
+      if (status == 0) status = GetPlatformPowerLimit(nexa_.Interface(), nexa_.Handle(), 1, &pl2);
+      if (status == 0) status = SetPlatformPowerLimit(nexa_.Interface(), nexa_.Handle(), 1, pl1);
     } else if (mode == 0) {
-      status = gearbox::SetPlatformPowerLimit(Session(), 1, Nexa().SavedPl2Limit);
+      status = SetPlatformPowerLimit(nexa_.Interface(), nexa_.Handle(), 1, nexa_.SavedPl2Limit());
     }
     PrintMessage("SetTurboEnable2(PL2, ");
     std::cout << mode;
@@ -152,22 +145,22 @@ int32_t SetTurboEnable2(uint32_t mode) {
   });
 }
 
-int32_t TestSendOEMVar(int32_t index, uint32_t value) {
+int32_t ControlExports::TestSendOEMVar(int32_t index, uint32_t value) noexcept {
   return Guarded("TestSendOEMVar", 1, [&]() -> int32_t {
     if (index < 1 || index > 5) {
       PrintMessage("TestSendOEMVar: index is invalid, index should be [1,5]");
       EndLine();
       return 1;
     }
-    const gearbox::OemVarPayload payload = gearbox::MakeOemVarPayload(index, value);
+    const OemVarPayload payload = MakeOemVarPayload(index, value);
     PrintMessage("totalLen(Event): ");
     std::cout << sizeof payload;
     EndLine();
     PrintMessage("dataLen(payload): ");
     std::cout << payload.dataLength;
     EndLine();
-    EnsureNexaSession();
-    if (gearbox::SendPlatformEvent(Session(), &payload) != 0) {
+    nexa_.Ensure();
+    if (SendPlatformEvent(nexa_.Interface(), nexa_.Handle(), &payload) != 0) {
       PrintMessage("TestSendOEMVar error");
       EndLine();
       return 1;
@@ -176,4 +169,4 @@ int32_t TestSendOEMVar(int32_t index, uint32_t value) {
   });
 }
 
-}  // extern "C"
+}  // namespace gearbox

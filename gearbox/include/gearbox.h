@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <string>
 
-// GEARBOX_BUILDING_DLL: the definitions, exported. GEARBOX_STATIC: a program that links
-// the definitions directly (the tests). Neither: a host that imports them from the DLL.
+// GEARBOX_BUILDING_DLL: the definitions, exported. Otherwise: a host that imports them from
+// the DLL.
 #if defined(_WIN32) && defined(GEARBOX_BUILDING_DLL)
 #define GEARBOX_API __declspec(dllexport)
-#elif defined(_WIN32) && !defined(GEARBOX_STATIC)
+#elif defined(_WIN32)
 #define GEARBOX_API __declspec(dllimport)
 #else
 #define GEARBOX_API

@@ -1,6 +1,6 @@
 // What the framework loader needs of the operating system: the configuration manager's
 // device lists and device key, file attributes and link removal, the system folder, and
-// module loading. The Win32 form ships; tests put a fake in its place.
+// module loading. The Win32 form ships; tests hand the loader a fake instead.
 #pragma once
 
 #include <cstdint>
@@ -44,13 +44,5 @@ class LoaderSystem {
   virtual void UnloadModule(void* module) = 0;
   virtual uint32_t LastError() = 0;
 };
-
-// The system the loader uses: the operating system's own unless a test replaced it.
-LoaderSystem& ActiveLoaderSystem();
-// Replaces the system the loader uses (null restores the default); returns the previous one.
-LoaderSystem* ReplaceLoaderSystem(LoaderSystem* system);
-
-// The operating system's form, defined once per build.
-LoaderSystem& DefaultLoaderSystem();
 
 }  // namespace gearbox

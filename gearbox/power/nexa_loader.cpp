@@ -6,8 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "power/loader_system.h"
-
 namespace gearbox {
 namespace {
 
@@ -31,9 +29,8 @@ bool RemoveLink(LoaderSystem& system, const char* path) {
 
 }  // namespace
 
-uint32_t FindNexaInstallDir(char* directory, uint32_t size) {
+uint32_t FindNexaInstallDir(LoaderSystem& system, char* directory, uint32_t size) {
   if (directory == nullptr || size == 0) return kErrorInvalidArgument;
-  LoaderSystem& system = ActiveLoaderSystem();
 
   std::string devices;
   if (const uint32_t result = system.DeviceIdList("PCI", devices); result != kCrSuccess) {
@@ -54,12 +51,11 @@ uint32_t FindNexaInstallDir(char* directory, uint32_t size) {
   return kCrNoSuchValue;
 }
 
-char* ResolveNexaLibraryPath(const char* name, char* output, uint32_t size) {
+char* ResolveNexaLibraryPath(LoaderSystem& system, const char* name, char* output, uint32_t size) {
   if (name == nullptr || output == nullptr || size == 0) return nullptr;
-  LoaderSystem& system = ActiveLoaderSystem();
 
   char directory[kNexaPathSize] = {};
-  if (FindNexaInstallDir(directory, sizeof directory) == 0) {
+  if (FindNexaInstallDir(system, directory, sizeof directory) == 0) {
     char candidate[kNexaPathSize];
     std::snprintf(candidate, sizeof candidate, "%s%s%s", directory, "\\", name);
     if (IsReparsePoint(system, candidate)) {
@@ -83,12 +79,11 @@ char* ResolveNexaLibraryPath(const char* name, char* output, uint32_t size) {
   return output;
 }
 
-NexaStatus LoadNexaLibrary(NexaLoaderState* loader, const char* name) {
+NexaStatus LoadNexaLibrary(LoaderSystem& system, NexaLoaderState* loader, const char* name) {
   if (loader == nullptr) return kNexaNullArgument;
-  LoaderSystem& system = ActiveLoaderSystem();
 
   NexaStatus status = kNexaSuccess;
-  if (ResolveNexaLibraryPath(name, loader->path, sizeof loader->path) == nullptr) {
+  if (ResolveNexaLibraryPath(system, name, loader->path, sizeof loader->path) == nullptr) {
     status = kNexaNullArgument;
   } else if (IsReparsePoint(system, loader->path) && !RemoveLink(system, loader->path)) {
     status = kNexaNullArgument;
@@ -97,21 +92,20 @@ NexaStatus LoadNexaLibrary(NexaLoaderState* loader, const char* name) {
     record.module = system.LoadLibraryWithFlags(loader->path, kLoadLibrarySearchDefaultDirs);
     record.loadError = record.module != nullptr ? 0 : system.LastError();
     if (record.module != nullptr) {
-      status = BindNexaInterface(loader);
+      status = BindNexaInterface(system, loader);
     } else {
       status = MapLoadError(record.loadError);
       // A failed load that left no error code is still a failure.
       if (status == kNexaSuccess) status = kNexaLoadFailed;
     }
   }
-  if (status != kNexaSuccess) UnloadNexaLibrary(loader);
+  if (status != kNexaSuccess) UnloadNexaLibrary(system, loader);
   return status;
 }
 
-NexaStatus BindNexaInterface(NexaLoaderState* loader) {
+NexaStatus BindNexaInterface(LoaderSystem& system, NexaLoaderState* loader) {
   if (loader == nullptr) return kNexaNullArgument;
   if (!loader->moduleRecord || loader->moduleRecord->module == nullptr) return kNexaNotAvailable;
-  LoaderSystem& system = ActiveLoaderSystem();
 
   if (loader->getter == nullptr) {
     void* address = system.ProcAddress(loader->moduleRecord->module, "GetNexaInterface");
@@ -141,10 +135,10 @@ NexaStatus BindNexaInterface(NexaLoaderState* loader) {
   return complete ? kNexaSuccess : kNexaNotAvailable;
 }
 
-void UnloadNexaLibrary(NexaLoaderState* loader) {
+void UnloadNexaLibrary(LoaderSystem& system, NexaLoaderState* loader) {
   if (loader == nullptr) return;
   if (loader->moduleRecord && loader->moduleRecord->module != nullptr) {
-    ActiveLoaderSystem().UnloadModule(loader->moduleRecord->module);
+    system.UnloadModule(loader->moduleRecord->module);
   }
   loader->moduleRecord.reset();
   loader->getter = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "power/loader_system.h"
 #include "power/nexa_records.h"
 #include "power/nexa_status.h"
 
@@ -28,13 +29,14 @@ struct NexaLoaderState {
 
 // Reads the framework device's "InstallDir" into `directory`; 0 or a configuration-manager
 // or registry error, 3 when an argument is missing.
-uint32_t FindNexaInstallDir(char* directory, uint32_t size);
+uint32_t FindNexaInstallDir(LoaderSystem& system, char* directory, uint32_t size);
 
 // The full path to load `name` from; null when an argument is missing.
-char* ResolveNexaLibraryPath(const char* name, char* output, uint32_t size);
+char* ResolveNexaLibraryPath(LoaderSystem& system, const char* name, char* output, uint32_t size);
 
-NexaStatus LoadNexaLibrary(NexaLoaderState* loader, const char* name);
-NexaStatus BindNexaInterface(NexaLoaderState* loader);
-void UnloadNexaLibrary(NexaLoaderState* loader);
+// Each step asks the operating system through `system`.
+NexaStatus LoadNexaLibrary(LoaderSystem& system, NexaLoaderState* loader, const char* name);
+NexaStatus BindNexaInterface(LoaderSystem& system, NexaLoaderState* loader);
+void UnloadNexaLibrary(LoaderSystem& system, NexaLoaderState* loader);
 
 }  // namespace gearbox

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "power/nexa_session.h"
+#include "power/nexa_slots.h"
 
 namespace gearbox {
 namespace {
@@ -25,16 +25,18 @@ NexaArg OutputArg(uint32_t type, uint32_t* variable) {
   return NexaArg{type, variable, sizeof *variable, 0};
 }
 
-NexaStatus Get(NexaSessionHandle session, const char* text, uint32_t type, uint32_t* variable) {
+NexaStatus Get(const NexaInterface& nexa, NexaSessionHandle session, const char* text,
+               uint32_t type, uint32_t* variable) {
   NexaArg command = CommandArg(text);
   NexaArg output = OutputArg(type, variable);
-  return CallExecuteCommand(session, &command, nullptr, &output);
+  return CallExecuteCommand(nexa, session, &command, nullptr, &output);
 }
 
-NexaStatus Set(NexaSessionHandle session, const char* text, uint32_t type, uint32_t value) {
+NexaStatus Set(const NexaInterface& nexa, NexaSessionHandle session, const char* text,
+               uint32_t type, uint32_t value) {
   NexaArg command = CommandArg(text);
   NexaArg input = InputArg(type, &value, sizeof value);
-  return CallExecuteCommand(session, &command, &input, nullptr);
+  return CallExecuteCommand(nexa, session, &command, &input, nullptr);
 }
 
 }  // namespace
@@ -50,31 +52,36 @@ OemVarPayload MakeOemVarPayload(int32_t index, uint32_t value) {
   return payload;
 }
 
-NexaStatus GetPlatformPrefMax(NexaSessionHandle session, uint32_t* prefMax) {
+NexaStatus GetPlatformPrefMax(const NexaInterface& nexa, NexaSessionHandle session,
+                              uint32_t* prefMax) {
   if (prefMax == nullptr) return kNexaNullArgument;
-  return Get(session, kCmdGetPrefMax, kNexaTypePrefMax, prefMax);
+  return Get(nexa, session, kCmdGetPrefMax, kNexaTypePrefMax, prefMax);
 }
 
-NexaStatus SetPlatformPrefMax(NexaSessionHandle session, uint32_t prefMax) {
+NexaStatus SetPlatformPrefMax(const NexaInterface& nexa, NexaSessionHandle session,
+                              uint32_t prefMax) {
   if (prefMax < kPrefMaxLowest || prefMax > kPrefMaxHighest) return kNexaOutOfRange;
-  return Set(session, kCmdSetPrefMax, kNexaTypePrefMax, prefMax);
+  return Set(nexa, session, kCmdSetPrefMax, kNexaTypePrefMax, prefMax);
 }
 
-NexaStatus GetPlatformPowerLimit(NexaSessionHandle session, int32_t index, uint32_t* milliwatts) {
+NexaStatus GetPlatformPowerLimit(const NexaInterface& nexa, NexaSessionHandle session,
+                                 int32_t index, uint32_t* milliwatts) {
   if (!IsPowerLimitIndex(index)) return kNexaUnsupported;
   if (milliwatts == nullptr) return kNexaNullArgument;
-  return Get(session, index == 0 ? kCmdGetPl1 : kCmdGetPl2, kNexaTypePowerLimit, milliwatts);
+  return Get(nexa, session, index == 0 ? kCmdGetPl1 : kCmdGetPl2, kNexaTypePowerLimit, milliwatts);
 }
 
-NexaStatus SetPlatformPowerLimit(NexaSessionHandle session, int32_t index, uint32_t milliwatts) {
+NexaStatus SetPlatformPowerLimit(const NexaInterface& nexa, NexaSessionHandle session,
+                                 int32_t index, uint32_t milliwatts) {
   if (!IsPowerLimitIndex(index)) return kNexaUnsupported;
   const uint32_t lowest = index == 0 ? kPl1LowestMw : kPl2LowestMw;
   const uint32_t highest = index == 0 ? kPl1HighestMw : kPl2HighestMw;
   if (milliwatts < lowest || milliwatts > highest) return kNexaOutOfRange;
-  return Set(session, index == 0 ? kCmdSetPl1 : kCmdSetPl2, kNexaTypePowerLimit, milliwatts);
+  return Set(nexa, session, index == 0 ? kCmdSetPl1 : kCmdSetPl2, kNexaTypePowerLimit, milliwatts);
 }
 
-NexaStatus GetPlatformPowerLimitEnable(NexaSessionHandle session, int32_t index, uint32_t* enable) {
+NexaStatus GetPlatformPowerLimitEnable(const NexaInterface& nexa, NexaSessionHandle session,
+                                       int32_t index, uint32_t* enable) {
   if (!IsPowerLimitIndex(index)) return kNexaUnsupported;
   if (enable == nullptr) return kNexaNullArgument;
   const char* text = index == 0 ? kCmdGetPl1Enable : kCmdGetPl2Enable;
@@ -82,24 +89,26 @@ NexaStatus GetPlatformPowerLimitEnable(NexaSessionHandle session, int32_t index,
   std::snprintf(line, sizeof line, "%s: cmd=%s, pl_enable=%u\n", "GetPlatformPowerLimitEnable",
                 text, *enable);
   std::cerr << line << std::flush;
-  const NexaStatus status = Get(session, text, kNexaTypePowerLimitEnable, enable);
+  const NexaStatus status = Get(nexa, session, text, kNexaTypePowerLimitEnable, enable);
   std::snprintf(line, sizeof line, "%s: return=%u\n", "GetPlatformPowerLimitEnable", *enable);
   std::cerr << line << std::flush;
   return status;
 }
 
-NexaStatus SetPlatformPowerLimitEnable(NexaSessionHandle session, int32_t index, uint32_t enable) {
+NexaStatus SetPlatformPowerLimitEnable(const NexaInterface& nexa, NexaSessionHandle session,
+                                       int32_t index, uint32_t enable) {
   if (!IsPowerLimitIndex(index)) return kNexaUnsupported;
-  return Set(session, index == 0 ? kCmdSetPl1Enable : kCmdSetPl2Enable, kNexaTypePowerLimitEnable,
-             enable);
+  return Set(nexa, session, index == 0 ? kCmdSetPl1Enable : kCmdSetPl2Enable,
+             kNexaTypePowerLimitEnable, enable);
 }
 
-NexaStatus SendPlatformEvent(NexaSessionHandle session, const OemVarPayload* payload) {
+NexaStatus SendPlatformEvent(const NexaInterface& nexa, NexaSessionHandle session,
+                             const OemVarPayload* payload) {
   if (payload == nullptr) return kNexaNullArgument;
   NexaArg command = CommandArg(kCmdSendEvent);
   OemVarPayload copy = *payload;
   NexaArg input = InputArg(kNexaTypeEventBuffer, &copy, sizeof copy);
-  return CallExecuteCommand(session, &command, &input, nullptr);
+  return CallExecuteCommand(nexa, session, &command, &input, nullptr);
 }
 
 }  // namespace gearbox

@@ -58,17 +58,25 @@ inline constexpr uint32_t kOemVarDataLength = sizeof(OemVarPayload::entries);
 // `index` (1 to 5) in entry number `index`.
 OemVarPayload MakeOemVarPayload(int32_t index, uint32_t value);
 
-// Each wrapper returns ExecuteCommand's status, 1400 when the library offers no
+// Each wrapper sends its command through the ExecuteCommand slot of `nexa` on `session` and
+// returns ExecuteCommand's status, 1400 when the library offers no
 // ExecuteCommand, or the status of its own check (no command is sent then): 2301 for a
 // value out of range, 1002 for a power-limit index other than 0 (PL1) or 1 (PL2), 2300 for
 // a missing output variable or payload.
-NexaStatus GetPlatformPrefMax(NexaSessionHandle session, uint32_t* prefMax);
-NexaStatus SetPlatformPrefMax(NexaSessionHandle session, uint32_t prefMax);
-NexaStatus GetPlatformPowerLimit(NexaSessionHandle session, int32_t index, uint32_t* milliwatts);
-NexaStatus SetPlatformPowerLimit(NexaSessionHandle session, int32_t index, uint32_t milliwatts);
+NexaStatus GetPlatformPrefMax(const NexaInterface& nexa, NexaSessionHandle session,
+                              uint32_t* prefMax);
+NexaStatus SetPlatformPrefMax(const NexaInterface& nexa, NexaSessionHandle session,
+                              uint32_t prefMax);
+NexaStatus GetPlatformPowerLimit(const NexaInterface& nexa, NexaSessionHandle session,
+                                 int32_t index, uint32_t* milliwatts);
+NexaStatus SetPlatformPowerLimit(const NexaInterface& nexa, NexaSessionHandle session,
+                                 int32_t index, uint32_t milliwatts);
 // Also traces the command and the flag before and after it on standard error.
-NexaStatus GetPlatformPowerLimitEnable(NexaSessionHandle session, int32_t index, uint32_t* enable);
-NexaStatus SetPlatformPowerLimitEnable(NexaSessionHandle session, int32_t index, uint32_t enable);
-NexaStatus SendPlatformEvent(NexaSessionHandle session, const OemVarPayload* payload);
+NexaStatus GetPlatformPowerLimitEnable(const NexaInterface& nexa, NexaSessionHandle session,
+                                       int32_t index, uint32_t* enable);
+NexaStatus SetPlatformPowerLimitEnable(const NexaInterface& nexa, NexaSessionHandle session,
+                                       int32_t index, uint32_t enable);
+NexaStatus SendPlatformEvent(const NexaInterface& nexa, NexaSessionHandle session,
+                             const OemVarPayload* payload);
 
 }  // namespace gearbox

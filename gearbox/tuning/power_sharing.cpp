@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "messages/print_message.h"
-#include "power/nexa_session.h"
 #include "power/platform_commands.h"
 #include "tuning/csv_log.h"
 #include "tuning/safe_number.h"
@@ -40,8 +39,8 @@ uint32_t TargetOf(TuningAction decision, uint32_t current, const TuningConfig& c
 
 }  // namespace
 
-PowerSharing::PowerSharing(TuningClock& tuningClock)
-    : startTicks(tuningClock.TickCount()), clock(tuningClock) {
+PowerSharing::PowerSharing(const NexaInterface& framework, TuningClock& tuningClock)
+    : startTicks(tuningClock.TickCount()), clock(tuningClock), nexa(framework) {
   std::cout << startTicks << std::endl;
 }
 
@@ -88,7 +87,7 @@ std::string PowerSharing::ApplyAction(NexaSessionHandle session, uint32_t oldSta
   std::ostringstream text;
   if (target == current) {
     text << "old_state(" << oldState << ")->new_state(" << newState << "):NO_ACTION/NO_CHANGE";
-  } else if (SetPlatformPrefMax(session, target) == kNexaSuccess) {
+  } else if (SetPlatformPrefMax(nexa, session, target) == kNexaSuccess) {
     text << "old_state(" << oldState << ")->new_state(" << newState << "):action OK:"
          << "before_pref_max=" << current << "after_pref_max=" << target;
   } else {
@@ -100,7 +99,7 @@ std::string PowerSharing::ApplyAction(NexaSessionHandle session, uint32_t oldSta
 int32_t PowerSharing::action(NexaSessionHandle session, const GpuRecord& gpu, const FpsRecord* fps,
                              std::string csvSwitch) {
   uint32_t current = 0;
-  if (GetPlatformPrefMax(session, &current) != kNexaSuccess) {
+  if (GetPlatformPrefMax(nexa, session, &current) != kNexaSuccess) {
     std::cerr << "failed to GetPlatformPrefMax\n" << std::flush;
     return -1;
   }
@@ -134,8 +133,8 @@ int32_t PowerSharing::action(NexaSessionHandle session, const GpuRecord& gpu, co
   return 0;
 }
 
-void ResetPrefMax() {
-  if (SetPlatformPrefMax(Nexa().NexaSession.load(), kPrefMaxHighest) != kNexaSuccess) {
+void ResetPrefMax(const NexaSession& nexa) {
+  if (SetPlatformPrefMax(nexa.Interface(), nexa.Handle(), kPrefMaxHighest) != kNexaSuccess) {
     char line[64];
     std::snprintf(line, sizeof line, "failed to set %d value of prefmax\n",
                   static_cast<int>(kPrefMaxHighest));

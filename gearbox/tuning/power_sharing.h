@@ -7,6 +7,7 @@
 #include <string>
 
 #include "power/nexa_records.h"
+#include "power/nexa_session.h"
 #include "tuning/band_table.h"
 #include "tuning/csv_file.h"
 #include "tuning/telemetry_records.h"
@@ -17,8 +18,9 @@ namespace gearbox {
 
 class PowerSharing {
  public:
-  // Takes the start tick and prints it with a line end.
-  explicit PowerSharing(TuningClock& clock = SystemTuningClock());
+  // Takes the start tick and prints it with a line end. PrefMax is read and set through the
+  // slots of `nexa`, which must outlive the controller.
+  explicit PowerSharing(const NexaInterface& nexa, TuningClock& clock = SystemTuningClock());
   PowerSharing(const PowerSharing&) = delete;
   PowerSharing& operator=(const PowerSharing&) = delete;
 
@@ -47,11 +49,12 @@ class PowerSharing {
   uint32_t state = 0;
   uint32_t startTicks = 0;
   TuningClock& clock;
+  const NexaInterface& nexa;
   std::string csvPath;
 };
 
-// PrefMax back to 10000 on the process's framework session; a refusal is reported on
-// standard error.
-void ResetPrefMax();
+// PrefMax back to 10000 on the framework session `nexa`; a refusal is reported on standard
+// error.
+void ResetPrefMax(const NexaSession& nexa);
 
 }  // namespace gearbox

@@ -8,7 +8,6 @@
 
 #include "messages/exception_report.h"
 #include "messages/print_message.h"
-#include "power/nexa_session.h"
 
 namespace gearbox {
 namespace {
@@ -17,8 +16,9 @@ namespace {
 // is then told only of the records the array has.
 constexpr uint32_t kMaxSwapChains = 1024;
 
-void RunSampling(PowerSharing& powerSharing, const std::string& csvSwitch, FrameMetrics& metrics,
-                 const SamplingInputs& inputs, const std::function<void(FW_STATUS)>& showStatus) {
+void RunSampling(NexaSession& nexa, PowerSharing& powerSharing, const std::string& csvSwitch,
+                 FrameMetrics& metrics, const SamplingInputs& inputs,
+                 const std::function<void(FW_STATUS)>& showStatus) {
   auto gpu = std::make_unique<GpuRecord>();  // zeroed once; the API's later figures stay
   uint32_t swapChainCount = 1;
   metrics.SetMetricsOffset(0.0);
@@ -42,10 +42,10 @@ void RunSampling(PowerSharing& powerSharing, const std::string& csvSwitch, Frame
       break;
     if (inputs.ExitRequested->load()) break;
 
-    if (Nexa().NexaSession.load() == kNoSession && NEXA_Get_Session() != kNexaSuccess) {
+    if (nexa.Handle() == kNoSession && nexa.Open() != kNexaSuccess) {
       std::cerr << "NEXA_Get_Session failed when call NexaCore_Init()\n" << std::flush;
     }
-    if (powerSharing.action(Nexa().NexaSession.load(), *gpu, fps.data(), csvSwitch) == -1) {
+    if (powerSharing.action(nexa.Handle(), *gpu, fps.data(), csvSwitch) == -1) {
       PrintMessage("powerSharing.action return error\n");
       break;
     }
@@ -61,11 +61,11 @@ void RunSampling(PowerSharing& powerSharing, const std::string& csvSwitch, Frame
 
 }  // namespace
 
-void SamplingThread(PowerSharing& powerSharing, std::string csvSwitch, FrameMetrics& metrics,
-                    const SamplingInputs& inputs,
+void SamplingThread(NexaSession& nexa, PowerSharing& powerSharing, std::string csvSwitch,
+                    FrameMetrics& metrics, const SamplingInputs& inputs,
                     const std::function<void(FW_STATUS)>& showStatus) noexcept {
   try {
-    RunSampling(powerSharing, csvSwitch, metrics, inputs, showStatus);
+    RunSampling(nexa, powerSharing, csvSwitch, metrics, inputs, showStatus);
   } catch (...) {
     // The frame-metrics library raised, or memory for the array ran out: sampling ends
     // and the session tears down as after Ctrl-C.

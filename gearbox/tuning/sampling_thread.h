@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "power/nexa_session.h"
 #include "tuning/frame_metrics.h"
 #include "tuning/power_sharing.h"
 #include "tuning/session_stop.h"
@@ -24,10 +25,11 @@ struct SamplingInputs {
 };
 
 // Runs until ExitRequested is seen after a sample's queries, a query reports that the
-// process is gone, or the controller fails. `showStatus` draws a non-zero query status.
+// process is gone, or the controller fails. Each step runs on the session of `nexa`, opened
+// again first when it was closed. `showStatus` draws a non-zero query status.
 // An exception of any kind ends the loop with one line on standard output; none leaves.
-void SamplingThread(PowerSharing& powerSharing, std::string csvSwitch, FrameMetrics& metrics,
-                    const SamplingInputs& inputs,
+void SamplingThread(NexaSession& nexa, PowerSharing& powerSharing, std::string csvSwitch,
+                    FrameMetrics& metrics, const SamplingInputs& inputs,
                     const std::function<void(FW_STATUS)>& showStatus) noexcept;
 
 }  // namespace gearbox

@@ -13,7 +13,6 @@
 
 #include "messages/exception_report.h"
 #include "messages/print_message.h"
-#include "power/nexa_session.h"
 #include "tuning/power_sharing.h"
 #include "tuning/sampling_thread.h"
 #include "tuning/scope_exit.h"
@@ -132,29 +131,29 @@ void TeardownStep(std::string_view name, Step step) noexcept {
 
 // Starts sampling with the controller in place; the result of the session. PrefMax is put
 // back and the framework session closed on every way out, after the controller has ended.
-int32_t RunWithController(const std::string& csvSwitch, SessionSystem& system) {
+int32_t RunWithController(const std::string& csvSwitch, SessionSystem& system, NexaSession& nexa) {
   // From here on, a console event that ends the process waits for the teardown.
   SessionState.Stop.Begin();
-  const ScopeExit restorePlatform([] {
-    TeardownStep("ResetPrefMax", [] { ResetPrefMax(); });
+  const ScopeExit restorePlatform([&nexa] {
+    TeardownStep("ResetPrefMax", [&nexa] { ResetPrefMax(nexa); });
     PrintMessage("NEXA init PrefMax to 10000 ...\n");
-    TeardownStep("NEXA_Release_Session", [] { NEXA_Release_Session(); });
+    TeardownStep("NEXA_Release_Session", [&nexa] { nexa.Release(); });
     PrintMessage("NEXA Destroy ...\n");
   });
 
-  PowerSharing powerSharing;
+  PowerSharing powerSharing(nexa.Interface());
   powerSharing.OpenCsvLog(SessionState.TargetProcessName, csvSwitch);
   powerSharing.LoadConfig();
 
   // Without the handler Ctrl-C would end the process with PrefMax left where it was: the
   // session does not run, and says so by its result.
   if (!system.RegisterCtrlHandler()) return -1;
-  if (NEXA_Get_Session() != kNexaSuccess) {
+  if (nexa.Open() != kNexaSuccess) {
     PrintMessage("Fatal Error: NEXA Init ...\n");
     return -1;
   }
   PrintMessage("NEXA Init ...\n");
-  ResetPrefMax();
+  ResetPrefMax(nexa);
   PrintMessage("NEXA init PrefMax to 10000 ...\n");
   EchoConfig(powerSharing.Config());
 
@@ -165,7 +164,7 @@ int32_t RunWithController(const std::string& csvSwitch, SessionSystem& system) {
   inputs.ExitRequested = &SessionState.ExitRequested;
   inputs.Stop = &SessionState.Stop;
   const bool ran = system.RunThread([&] {
-    SamplingThread(powerSharing, csvSwitch, system.Metrics(), inputs,
+    SamplingThread(nexa, powerSharing, csvSwitch, system.Metrics(), inputs,
                    [&](FW_STATUS status) { system.ShowStatus(status); });
   });
   if (!ran) {
@@ -176,7 +175,7 @@ int32_t RunWithController(const std::string& csvSwitch, SessionSystem& system) {
 }
 
 int32_t RunSession(const std::string& processName, const std::string& csvSwitch,
-                   SessionSystem& system) {
+                   SessionSystem& system, NexaSession& nexa) {
   if (processName.empty()) {
     PrintMessage("Input process name is null\n");
     return -1;
@@ -229,15 +228,15 @@ int32_t RunSession(const std::string& processName, const std::string& csvSwitch,
   PrintMessage("Monitoring Process Id: " + std::to_string(SessionState.TargetProcessId) + "\n");
   PrintMessage("Hit Ctrl-C to exit application.\n");
 
-  return RunWithController(csvSwitch, system);
+  return RunWithController(csvSwitch, system, nexa);
 }
 
 }  // namespace
 
-int32_t RunTuningSession(std::string processName, std::string csvSwitch,
-                         SessionSystem& system) noexcept {
+int32_t RunTuningSession(std::string processName, std::string csvSwitch, SessionSystem& system,
+                         NexaSession& nexa) noexcept {
   try {
-    return RunSession(processName, csvSwitch, system);
+    return RunSession(processName, csvSwitch, system, nexa);
   } catch (...) {
     ReportCaughtException(std::cout, "AutoPnPTuning");
     return -1;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "power/nexa_session.h"
 #include "tuning/frame_metrics.h"
 #include "tuning/session_stop.h"
 
@@ -52,10 +53,11 @@ inline constexpr std::chrono::milliseconds kEndOfProcessBudget{4000};
 bool HandleConsoleCtrl(uint32_t controlType);
 
 // Runs a session for `processName` (an executable name such as Spaceship.exe), with the CSV
-// log when `csvSwitch` is "1". -1 when it stopped during its checks and start (or could not
-// run its sampling), 0 when it ran and was torn down. An exception of any kind is reported
-// on standard output and gives -1, after the teardown of whatever the session had opened.
-int32_t RunTuningSession(std::string processName, std::string csvSwitch,
-                         SessionSystem& system) noexcept;
+// log when `csvSwitch` is "1", on the framework session `nexa`, which it opens and closes. -1 when
+// it stopped during its checks and start (or could not run its sampling), 0 when it ran and was
+// torn down. An exception of any kind is reported on standard output and gives -1, after the
+// teardown of whatever the session had opened.
+int32_t RunTuningSession(std::string processName, std::string csvSwitch, SessionSystem& system,
+                         NexaSession& nexa) noexcept;
 
 }  // namespace gearbox

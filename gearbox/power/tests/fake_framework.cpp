@@ -5,14 +5,11 @@
 #include <cstring>
 #include <iostream>
 
-#include "power/nexa_session.h"
-
-namespace gearbox {
-
-namespace testing {
+namespace gearbox::testing {
 namespace {
 
-FakeSystem* activeSystem = nullptr;
+// The library's slots are plain functions: they reach the fake library of the newest
+// FakeFramework through this.
 FakeLibrary* activeLibrary = nullptr;
 
 void RecordCall(const std::string& call) {
@@ -218,26 +215,12 @@ void FakeSystem::UnloadModule(void*) { ++freed; }
 
 uint32_t FakeSystem::LastError() { return lastError; }
 
-void ResetNexaState() {
-  NexaProcessState& state = Nexa();
-  state.NexaSession.store(kNoSession);
-  state.NexaLoader = NexaLoaderState{};
-  state.SavedPl2Limit = 0;
-  state.ConnectRetryCount = 0;
-}
-
 FakeFramework::FakeFramework() {
-  activeSystem = &system;
   activeLibrary = &library;
   system.AddFile(system.SystemLibraryPath());
-  ResetNexaState();
 }
 
-FakeFramework::~FakeFramework() {
-  ResetNexaState();
-  activeSystem = nullptr;
-  activeLibrary = nullptr;
-}
+FakeFramework::~FakeFramework() { activeLibrary = nullptr; }
 
 CapturedConsole::CapturedConsole()
     : savedOut_(std::cout.rdbuf(out_.rdbuf())), savedErr_(std::cerr.rdbuf(err_.rdbuf())) {}
@@ -247,15 +230,4 @@ CapturedConsole::~CapturedConsole() {
   std::cerr.rdbuf(savedErr_);
 }
 
-}  // namespace testing
-
-// The native build has no operating-system loader: the tests' fake stands in for it.
-LoaderSystem& DefaultLoaderSystem() {
-  if (testing::activeSystem == nullptr) {
-    std::cerr << "a loader test ran without a FakeFramework\n";
-    std::abort();
-  }
-  return *testing::activeSystem;
-}
-
-}  // namespace gearbox
+}  // namespace gearbox::testing

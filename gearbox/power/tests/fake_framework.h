@@ -12,6 +12,7 @@
 
 #include "power/loader_system.h"
 #include "power/nexa_records.h"
+#include "power/nexa_session.h"
 
 namespace gearbox::testing {
 
@@ -107,8 +108,8 @@ struct FakeSystem final : LoaderSystem {
   uint32_t LastError() override;
 };
 
-// Installs a fresh fake system and library, with the library present in the system folder,
-// and clears the process-wide framework state; restores everything when it goes.
+// A fresh fake system and library, with the library present in the system folder, and a
+// framework session over them. One at a time: the library's slots reach the newest one.
 class FakeFramework {
  public:
   FakeFramework();
@@ -118,6 +119,7 @@ class FakeFramework {
 
   FakeSystem system;
   FakeLibrary library;
+  NexaSession session{system};
 };
 
 // Captures std::cout and std::cerr while alive.
@@ -137,8 +139,5 @@ class CapturedConsole {
   std::streambuf* savedOut_;
   std::streambuf* savedErr_;
 };
-
-// Clears the process-wide framework state (session, loader, saved PL2, retry count).
-void ResetNexaState();
 
 }  // namespace gearbox::testing

@@ -23,9 +23,9 @@ void AddFrameworkDevice(FakeFramework& fake) {
   fake.system.installDir = kInstallDir;
 }
 
-std::string Resolve() {
+std::string Resolve(LoaderSystem& system) {
   char output[kNexaPathSize];
-  const char* result = ResolveNexaLibraryPath("nexacore.dll", output, sizeof output);
+  const char* result = ResolveNexaLibraryPath(system, "nexacore.dll", output, sizeof output);
   return result != nullptr ? result : "(null)";
 }
 
@@ -35,7 +35,7 @@ TEST(FindNexaInstallDir, TakesTheFirstDeviceWithTheFrameworkInterface) {
   fake.system.devices.push_back("PCI\\LATER");
   fake.system.interfaceCharacters["PCI\\LATER"] = 80;
   char directory[kNexaPathSize] = {};
-  EXPECT_EQ(FindNexaInstallDir(directory, sizeof directory), 0u);
+  EXPECT_EQ(FindNexaInstallDir(fake.system, directory, sizeof directory), 0u);
   EXPECT_STREQ(directory, kInstallDir);
 }
 
@@ -70,22 +70,22 @@ TEST(FindNexaInstallDir, ReportsWhyNoDirectoryWasFound) {
     FakeFramework fake;
     c.arrange(fake);
     char directory[kNexaPathSize] = {};
-    EXPECT_EQ(FindNexaInstallDir(directory, sizeof directory), c.expected);
+    EXPECT_EQ(FindNexaInstallDir(fake.system, directory, sizeof directory), c.expected);
   }
   FakeFramework fake;
-  EXPECT_EQ(FindNexaInstallDir(nullptr, kNexaPathSize), 3u);
+  EXPECT_EQ(FindNexaInstallDir(fake.system, nullptr, kNexaPathSize), 3u);
 }
 
 TEST(ResolveNexaLibraryPath, PrefersTheInstalledLibraryElseTheSystemFolder) {
   FakeFramework fake;
   const std::string systemPath = "C:\\windows\\system32\\Norvane\\NEXA\\nexacore.dll";
-  EXPECT_EQ(Resolve(), systemPath) << "without a framework device";
+  EXPECT_EQ(Resolve(fake.system), systemPath) << "without a framework device";
 
   AddFrameworkDevice(fake);
-  EXPECT_EQ(Resolve(), systemPath) << "InstallDir present but no library there";
+  EXPECT_EQ(Resolve(fake.system), systemPath) << "InstallDir present but no library there";
 
   fake.system.AddFile(kInstalledPath);
-  EXPECT_EQ(Resolve(), kInstalledPath);
+  EXPECT_EQ(Resolve(fake.system), kInstalledPath);
   EXPECT_TRUE(fake.system.removedFiles.empty());
   EXPECT_TRUE(fake.system.removedDirectories.empty());
 }
@@ -102,7 +102,7 @@ TEST(ResolveNexaLibraryPath, RemovesALinkAtTheInstalledPathAndNeverUsesIt) {
     AddFrameworkDevice(fake);
     fake.system.attributes[kInstalledPath] = c.attributes;
     fake.system.removeSucceeds = c.removeSucceeds;
-    EXPECT_EQ(Resolve(), fake.system.SystemLibraryPath());
+    EXPECT_EQ(Resolve(fake.system), fake.system.SystemLibraryPath());
     const auto& removed =
         c.removedAsDirectory ? fake.system.removedDirectories : fake.system.removedFiles;
     const auto& untouched =
@@ -115,30 +115,31 @@ TEST(ResolveNexaLibraryPath, RemovesALinkAtTheInstalledPathAndNeverUsesIt) {
 TEST(ResolveNexaLibraryPath, TruncatesAt260BytesAndFallsBackToTheBareName) {
   FakeFramework fake;
   fake.system.systemDirectory = "C:\\" + std::string(250, 's');
-  const std::string truncated = Resolve();
+  const std::string truncated = Resolve(fake.system);
   EXPECT_EQ(truncated.size(), 259u);
   EXPECT_EQ(truncated,
             (fake.system.systemDirectory + "\\Norvane\\NEXA\\nexacore.dll").substr(0, 259));
 
   fake.system.systemDirectory = "C:\\" + std::string(257, 's');  // 260 characters: no room
-  EXPECT_EQ(Resolve(), "nexacore.dll");
+  EXPECT_EQ(Resolve(fake.system), "nexacore.dll");
 
   char small[16];
   fake.system.systemDirectory = "C:\\windows\\system32";
-  EXPECT_STREQ(ResolveNexaLibraryPath("nexacore.dll", small, sizeof small), "C:\\windows\\syst");
-  EXPECT_EQ(ResolveNexaLibraryPath(nullptr, small, sizeof small), nullptr);
-  EXPECT_EQ(ResolveNexaLibraryPath("nexacore.dll", nullptr, 16), nullptr);
+  EXPECT_STREQ(ResolveNexaLibraryPath(fake.system, "nexacore.dll", small, sizeof small),
+               "C:\\windows\\syst");
+  EXPECT_EQ(ResolveNexaLibraryPath(fake.system, nullptr, small, sizeof small), nullptr);
+  EXPECT_EQ(ResolveNexaLibraryPath(fake.system, "nexacore.dll", nullptr, 16), nullptr);
 }
 
 TEST(LoadNexaLibrary, LoadsTheFullPathWithSafeSearchFlagsAndBinds) {
   FakeFramework fake;
   NexaLoaderState loader;
-  ASSERT_EQ(LoadNexaLibrary(&loader, "nexacore.dll"), 0u);
+  ASSERT_EQ(LoadNexaLibrary(fake.system, &loader, "nexacore.dll"), 0u);
   EXPECT_EQ(fake.system.loadedPaths, std::vector<std::string>{fake.system.SystemLibraryPath()});
   EXPECT_EQ(fake.system.loadFlags, std::vector<uint32_t>{0x1000});
   EXPECT_TRUE(loader.iface.ExecuteCommand != nullptr);
   EXPECT_EQ(loader.moduleRecord->loadError, 0u);
-  UnloadNexaLibrary(&loader);
+  UnloadNexaLibrary(fake.system, &loader);
   EXPECT_EQ(fake.system.freed, 1);
   EXPECT_FALSE(loader.moduleRecord.has_value());
   EXPECT_EQ(loader.getter, nullptr);
@@ -156,7 +157,7 @@ TEST(LoadNexaLibrary, MapsLoadFailuresAndLeavesTheLoaderCleared) {
     FakeFramework fake;
     fake.system.loadError = c.windowsError;
     NexaLoaderState loader;
-    EXPECT_EQ(LoadNexaLibrary(&loader, "nexacore.dll"), c.expected);
+    EXPECT_EQ(LoadNexaLibrary(fake.system, &loader, "nexacore.dll"), c.expected);
     EXPECT_FALSE(loader.moduleRecord.has_value());
     EXPECT_TRUE(loader.iface.ExecuteCommand == nullptr);
   }
@@ -165,7 +166,7 @@ TEST(LoadNexaLibrary, MapsLoadFailuresAndLeavesTheLoaderCleared) {
 TEST(LoadNexaLibrary, HandlesAMissingLoaderALinkAndASilentFailure) {
   {
     FakeFramework fake;
-    EXPECT_EQ(LoadNexaLibrary(nullptr, "nexacore.dll"), 2300u);
+    EXPECT_EQ(LoadNexaLibrary(fake.system, nullptr, "nexacore.dll"), 2300u);
   }
   {
     // A link at the system path whose removal fails: nothing is loaded.
@@ -173,7 +174,7 @@ TEST(LoadNexaLibrary, HandlesAMissingLoaderALinkAndASilentFailure) {
     fake.system.attributes[fake.system.SystemLibraryPath()] = 0x420;
     fake.system.removeSucceeds = false;
     NexaLoaderState loader;
-    EXPECT_EQ(LoadNexaLibrary(&loader, "nexacore.dll"), 2300u);
+    EXPECT_EQ(LoadNexaLibrary(fake.system, &loader, "nexacore.dll"), 2300u);
     EXPECT_TRUE(fake.system.loadedPaths.empty());
   }
   {
@@ -181,7 +182,7 @@ TEST(LoadNexaLibrary, HandlesAMissingLoaderALinkAndASilentFailure) {
     FakeFramework fake;
     fake.system.attributes[fake.system.SystemLibraryPath()] = 0x420;
     NexaLoaderState loader;
-    EXPECT_EQ(LoadNexaLibrary(&loader, "nexacore.dll"), 3000u);
+    EXPECT_EQ(LoadNexaLibrary(fake.system, &loader, "nexacore.dll"), 3000u);
     EXPECT_EQ(fake.system.removedFiles.size(), 1u);
   }
   {
@@ -189,7 +190,7 @@ TEST(LoadNexaLibrary, HandlesAMissingLoaderALinkAndASilentFailure) {
     FakeFramework fake;
     fake.system.loadFailsSilently = true;
     NexaLoaderState loader;
-    EXPECT_EQ(LoadNexaLibrary(&loader, "nexacore.dll"), 1801u);
+    EXPECT_EQ(LoadNexaLibrary(fake.system, &loader, "nexacore.dll"), 1801u);
     EXPECT_FALSE(loader.moduleRecord.has_value());
   }
 }
@@ -199,20 +200,20 @@ TEST(BindNexaInterface, RejectsAMissingGetterAChangedHeaderAndMissingSlots) {
     FakeFramework fake;
     fake.system.exportsGetter = false;
     NexaLoaderState loader;
-    EXPECT_EQ(LoadNexaLibrary(&loader, "nexacore.dll"), 3401u);
+    EXPECT_EQ(LoadNexaLibrary(fake.system, &loader, "nexacore.dll"), 3401u);
     EXPECT_EQ(fake.system.freed, 1);
   }
   {
     FakeFramework fake;
     fake.library.getInterfaceStatus = 0x80004005;
     NexaLoaderState loader;
-    EXPECT_EQ(LoadNexaLibrary(&loader, "nexacore.dll"), 0x80004005u);
+    EXPECT_EQ(LoadNexaLibrary(fake.system, &loader, "nexacore.dll"), 0x80004005u);
   }
   {
     FakeFramework fake;
     fake.library.changeHeader = true;
     NexaLoaderState loader;
-    EXPECT_EQ(LoadNexaLibrary(&loader, "nexacore.dll"), 1002u);
+    EXPECT_EQ(LoadNexaLibrary(fake.system, &loader, "nexacore.dll"), 1002u);
     EXPECT_EQ(fake.system.freed, 1);
   }
   for (int slot = 1; slot <= 11; ++slot) {
@@ -221,20 +222,20 @@ TEST(BindNexaInterface, RejectsAMissingGetterAChangedHeaderAndMissingSlots) {
     fake.library.missingSlot = slot;
     NexaLoaderState loader;
     const bool optional = slot == 3 || slot == 7;
-    EXPECT_EQ(LoadNexaLibrary(&loader, "nexacore.dll"), optional ? 0u : 1400u);
+    EXPECT_EQ(LoadNexaLibrary(fake.system, &loader, "nexacore.dll"), optional ? 0u : 1400u);
   }
   {
     FakeFramework fake;
-    EXPECT_EQ(BindNexaInterface(nullptr), 2300u);
+    EXPECT_EQ(BindNexaInterface(fake.system, nullptr), 2300u);
     NexaLoaderState notLoaded;
-    EXPECT_EQ(BindNexaInterface(&notLoaded), 1400u);
+    EXPECT_EQ(BindNexaInterface(fake.system, &notLoaded), 1400u);
   }
 }
 
 TEST(BindNexaInterface, WritesTheHeaderAndVersionBeforeAsking) {
   FakeFramework fake;
   NexaLoaderState loader;
-  ASSERT_EQ(LoadNexaLibrary(&loader, "nexacore.dll"), 0u);
+  ASSERT_EQ(LoadNexaLibrary(fake.system, &loader, "nexacore.dll"), 0u);
   EXPECT_EQ(uint32_t{loader.iface.signature}, 7u);
   EXPECT_EQ(uint16_t{loader.iface.version}, 1u);
   EXPECT_EQ(uint16_t{loader.iface.recordSize}, 156u);

@@ -21,17 +21,17 @@ const std::string kReadPl2 = std::string("Execute ") + kCmdGetPl2;
 TEST(NexaGetSession, OpensOnceAndReadsPl2Once) {
   FakeFramework fake;
   fake.library.pl2 = 55000;
-  ASSERT_EQ(NEXA_Get_Session(), 0u);
+  ASSERT_EQ(fake.session.Open(), 0u);
   EXPECT_EQ(fake.library.calls,
             (Calls{"GetNexaInterface", "Initialize", "CreateSession", "ConnectSession", kReadPl2}));
-  EXPECT_EQ(Nexa().NexaSession.load(), 42);
-  EXPECT_EQ(Nexa().SavedPl2Limit, 55000u);
+  EXPECT_EQ(fake.session.Handle(), 42);
+  EXPECT_EQ(fake.session.SavedPl2Limit(), 55000u);
   EXPECT_EQ(fake.library.commands.at(0).session, 42);
 
   fake.library.pl2 = 60000;
-  ASSERT_EQ(NEXA_Get_Session(), 0u);
+  ASSERT_EQ(fake.session.Open(), 0u);
   EXPECT_EQ(fake.library.calls.size(), 5u) << "an open session makes no call at all";
-  EXPECT_EQ(Nexa().SavedPl2Limit, 55000u);
+  EXPECT_EQ(fake.session.SavedPl2Limit(), 55000u);
 }
 
 TEST(NexaGetSession, FailedCreateSessionStillReadsPl2WithNoSession) {
@@ -41,11 +41,11 @@ TEST(NexaGetSession, FailedCreateSessionStillReadsPl2WithNoSession) {
     fake.library.createdSession = -1;
     fake.library.commandStatus[kCmdGetPl2] = pl2Status;
     CapturedConsole console;
-    EXPECT_EQ(NEXA_Get_Session(), pl2Status);
+    EXPECT_EQ(fake.session.Open(), pl2Status);
     EXPECT_EQ(fake.library.Count("ConnectSession"), 0);
     ASSERT_EQ(fake.library.commands.size(), 1u);
     EXPECT_EQ(fake.library.commands[0].session, -1);
-    EXPECT_EQ(Nexa().NexaSession.load(), -1);
+    EXPECT_EQ(fake.session.Handle(), -1);
     EXPECT_EQ(console.Err(), pl2Status == 0 ? "" : "GetPlatformPowerLimit(PL2) failed\n");
   }
 }
@@ -53,10 +53,10 @@ TEST(NexaGetSession, FailedCreateSessionStillReadsPl2WithNoSession) {
 TEST(NexaGetSession, RefusedConnectionCountsOneAttemptAndFailsNothing) {
   FakeFramework fake;
   fake.library.connectStatus = 5;
-  EXPECT_EQ(NEXA_Get_Session(), 0u);
+  EXPECT_EQ(fake.session.Open(), 0u);
   EXPECT_EQ(fake.library.Count("ConnectSession"), 1);
-  EXPECT_EQ(Nexa().ConnectRetryCount, 1u);
-  EXPECT_EQ(Nexa().NexaSession.load(), 42);
+  EXPECT_EQ(fake.session.ConnectRetryCount(), 1u);
+  EXPECT_EQ(fake.session.Handle(), 42);
 }
 
 TEST(NexaGetSession, ReportsABringUpThatFails) {
@@ -75,23 +75,23 @@ TEST(NexaGetSession, ReportsABringUpThatFails) {
     FakeFramework fake;
     c.arrange(fake);
     CapturedConsole console;
-    EXPECT_EQ(NEXA_Get_Session(), c.expected);
+    EXPECT_EQ(fake.session.Open(), c.expected);
     EXPECT_EQ(console.Err(), "NexaCore_Init() failed\n");
     EXPECT_EQ(fake.library.Count("CreateSession"), 0);
-    EXPECT_EQ(Nexa().NexaSession.load(), -1);
+    EXPECT_EQ(fake.session.Handle(), -1);
   }
 }
 
 TEST(NexaGetSession, RepeatedBringUpTakesTheEarlierLibraryDownFirst) {
   FakeFramework fake;
   fake.library.createdSession = -1;
-  EXPECT_EQ(NEXA_Get_Session(), 0u);
-  EXPECT_EQ(Nexa().NexaSession.load(), -1);
+  EXPECT_EQ(fake.session.Open(), 0u);
+  EXPECT_EQ(fake.session.Handle(), -1);
   EXPECT_EQ(fake.system.loadedPaths.size(), 1u);
 
   fake.library.createdSession = 77;
-  EXPECT_EQ(NEXA_Get_Session(), 0u);
-  EXPECT_EQ(Nexa().NexaSession.load(), 77);
+  EXPECT_EQ(fake.session.Open(), 0u);
+  EXPECT_EQ(fake.session.Handle(), 77);
   EXPECT_EQ(fake.system.loadedPaths.size(), 2u);
   EXPECT_EQ(fake.system.freed, 1) << "the first load is released before the second";
   EXPECT_EQ(fake.library.Count("Initialize"), 2);
@@ -102,38 +102,38 @@ TEST(NexaGetSession, InitializeFailureLeavesTheLibraryLoadedUntilTheNextAttempt)
   FakeFramework fake;
   fake.library.initializeStatus = 9;
   CapturedConsole console;
-  EXPECT_EQ(NEXA_Get_Session(), 9u);
-  EXPECT_TRUE(Nexa().NexaLoader.moduleRecord.has_value());
+  EXPECT_EQ(fake.session.Open(), 9u);
+  EXPECT_TRUE(fake.session.Loader().moduleRecord.has_value());
   EXPECT_EQ(fake.system.freed, 0);
 
   fake.library.initializeStatus = 0;
-  EXPECT_EQ(NEXA_Get_Session(), 0u);
+  EXPECT_EQ(fake.session.Open(), 0u);
   EXPECT_EQ(fake.system.freed, 1);
   EXPECT_EQ(fake.system.loadedPaths.size(), 2u);
 }
 
 TEST(NexaReleaseSession, ClosesTheSessionAndUnloads) {
   FakeFramework fake;
-  ASSERT_EQ(NEXA_Get_Session(), 0u);
+  ASSERT_EQ(fake.session.Open(), 0u);
   fake.library.calls.clear();
-  NEXA_Release_Session();
+  fake.session.Release();
   EXPECT_EQ(fake.library.calls, (Calls{"DisconnectSession", "DestroySession", "Uninitialize"}));
-  EXPECT_EQ(Nexa().NexaSession.load(), -1);
+  EXPECT_EQ(fake.session.Handle(), -1);
   EXPECT_EQ(fake.system.freed, 1);
-  EXPECT_FALSE(Nexa().NexaLoader.moduleRecord.has_value());
+  EXPECT_FALSE(fake.session.Loader().moduleRecord.has_value());
 }
 
 TEST(NexaReleaseSession, WithoutASessionStillUninitialisesAndUnloads) {
   FakeFramework fake;
   fake.library.createdSession = -1;
-  ASSERT_EQ(NEXA_Get_Session(), 0u);
+  ASSERT_EQ(fake.session.Open(), 0u);
   fake.library.calls.clear();
-  NEXA_Release_Session();
+  fake.session.Release();
   EXPECT_EQ(fake.library.calls, (Calls{"Uninitialize"}));
   EXPECT_EQ(fake.system.freed, 1);
 
   // Nothing loaded at all: nothing to call, nothing to free.
-  NEXA_Release_Session();
+  fake.session.Release();
   EXPECT_EQ(fake.library.calls, (Calls{"Uninitialize"}));
   EXPECT_EQ(fake.system.freed, 1);
 }
@@ -141,9 +141,9 @@ TEST(NexaReleaseSession, WithoutASessionStillUninitialisesAndUnloads) {
 TEST(NexaReleaseSession, SkipsMissingOptionalSlots) {
   FakeFramework fake;
   fake.library.missingSlot = 7;
-  ASSERT_EQ(NEXA_Get_Session(), 0u);
+  ASSERT_EQ(fake.session.Open(), 0u);
   fake.library.calls.clear();
-  NEXA_Release_Session();
+  fake.session.Release();
   EXPECT_EQ(fake.library.calls, (Calls{"DestroySession", "Uninitialize"}));
 }
 

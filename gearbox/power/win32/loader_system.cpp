@@ -1,6 +1,6 @@
 // The loader's operating-system calls on Windows: configuration manager, registry, files,
 // system folder and module loading.
-#include "power/loader_system.h"
+#include "power/win32/loader_system.h"
 
 #include <windows.h>
 #include <cfgmgr32.h>
@@ -28,88 +28,82 @@ struct KeyCloser {
 };
 using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 
-class Win32LoaderSystem final : public LoaderSystem {
- public:
-  uint32_t DeviceIdList(const char* enumerator, std::string& list) override {
-    ULONG characters = 0;
-    CONFIGRET result =
-        ::CM_Get_Device_ID_List_SizeA(&characters, enumerator, kPresentDevicesOfEnumerator);
-    if (result != CR_SUCCESS) return result;
-    std::unique_ptr<char, HeapFreer> buffer(
-        static_cast<char*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, characters + 1)));
-    if (!buffer) return kErrorOutOfMemory;
-    result =
-        ::CM_Get_Device_ID_ListA(enumerator, buffer.get(), characters, kPresentDevicesOfEnumerator);
-    if (result != CR_SUCCESS) return result;
-    list.assign(buffer.get(), characters);
-    return CR_SUCCESS;
-  }
-
-  uint32_t InterfaceListSize(const char* deviceId, uint32_t& characters) override {
-    GUID interfaceClass = FrameworkInterfaceClass();
-    ULONG size = 0;
-    const CONFIGRET result = ::CM_Get_Device_Interface_List_SizeA(
-        &size, &interfaceClass, const_cast<char*>(deviceId), CM_GET_DEVICE_INTERFACE_LIST_PRESENT);
-    characters = size;
-    return result;
-  }
-
-  uint32_t LocateDevNode(const char* deviceId, uint32_t& devNode) override {
-    DEVINST node = 0;
-    const CONFIGRET result =
-        ::CM_Locate_DevNodeA(&node, const_cast<char*>(deviceId), CM_LOCATE_DEVNODE_NORMAL);
-    devNode = node;
-    return result;
-  }
-
-  uint32_t ReadDeviceKeyString(uint32_t devNode, const char* valueName, char* buffer,
-                               uint32_t& size) override {
-    HKEY opened = nullptr;
-    const CONFIGRET result = ::CM_Open_DevNode_Key(
-        devNode, KEY_READ, 0, RegDisposition_OpenExisting, &opened, CM_REGISTRY_HARDWARE);
-    UniqueKey key(opened);
-    if (result != CR_SUCCESS) return result;
-    // Some configuration managers report success without a key: that is no key.
-    if (!key) return CR_NO_SUCH_REGISTRY_KEY;
-    DWORD bytes = size;
-    const LSTATUS status =
-        ::RegGetValueA(key.get(), nullptr, valueName, RRF_RT_REG_SZ, nullptr, buffer, &bytes);
-    size = bytes;
-    return static_cast<uint32_t>(status);
-  }
-
-  uint32_t FileAttributes(const char* path) override { return ::GetFileAttributesA(path); }
-
-  bool FileExists(const char* path) override {
-    return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
-  }
-
-  bool RemoveDirectoryLink(const char* path) override { return ::RemoveDirectoryA(path) != FALSE; }
-
-  bool RemoveFileLink(const char* path) override { return ::DeleteFileA(path) != FALSE; }
-
-  uint32_t SystemDirectory(char* buffer, uint32_t size) override {
-    return ::GetSystemDirectoryA(buffer, size);
-  }
-
-  void* LoadLibraryWithFlags(const char* path, uint32_t flags) override {
-    return ::LoadLibraryExA(path, nullptr, flags);
-  }
-
-  void* ProcAddress(void* module, const char* name) override {
-    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(module), name));
-  }
-
-  void UnloadModule(void* module) override { ::FreeLibrary(static_cast<HMODULE>(module)); }
-
-  uint32_t LastError() override { return ::GetLastError(); }
-};
-
 }  // namespace
 
-LoaderSystem& DefaultLoaderSystem() {
-  static Win32LoaderSystem system;
-  return system;
+uint32_t Win32LoaderSystem::DeviceIdList(const char* enumerator, std::string& list) {
+  ULONG characters = 0;
+  CONFIGRET result =
+      ::CM_Get_Device_ID_List_SizeA(&characters, enumerator, kPresentDevicesOfEnumerator);
+  if (result != CR_SUCCESS) return result;
+  std::unique_ptr<char, HeapFreer> buffer(
+      static_cast<char*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, characters + 1)));
+  if (!buffer) return kErrorOutOfMemory;
+  result =
+      ::CM_Get_Device_ID_ListA(enumerator, buffer.get(), characters, kPresentDevicesOfEnumerator);
+  if (result != CR_SUCCESS) return result;
+  list.assign(buffer.get(), characters);
+  return CR_SUCCESS;
 }
+
+uint32_t Win32LoaderSystem::InterfaceListSize(const char* deviceId, uint32_t& characters) {
+  GUID interfaceClass = FrameworkInterfaceClass();
+  ULONG size = 0;
+  const CONFIGRET result = ::CM_Get_Device_Interface_List_SizeA(
+      &size, &interfaceClass, const_cast<char*>(deviceId), CM_GET_DEVICE_INTERFACE_LIST_PRESENT);
+  characters = size;
+  return result;
+}
+
+uint32_t Win32LoaderSystem::LocateDevNode(const char* deviceId, uint32_t& devNode) {
+  DEVINST node = 0;
+  const CONFIGRET result =
+      ::CM_Locate_DevNodeA(&node, const_cast<char*>(deviceId), CM_LOCATE_DEVNODE_NORMAL);
+  devNode = node;
+  return result;
+}
+
+uint32_t Win32LoaderSystem::ReadDeviceKeyString(uint32_t devNode, const char* valueName,
+                                                char* buffer, uint32_t& size) {
+  HKEY opened = nullptr;
+  const CONFIGRET result = ::CM_Open_DevNode_Key(devNode, KEY_READ, 0, RegDisposition_OpenExisting,
+                                                 &opened, CM_REGISTRY_HARDWARE);
+  UniqueKey key(opened);
+  if (result != CR_SUCCESS) return result;
+  // Some configuration managers report success without a key: that is no key.
+  if (!key) return CR_NO_SUCH_REGISTRY_KEY;
+  DWORD bytes = size;
+  const LSTATUS status =
+      ::RegGetValueA(key.get(), nullptr, valueName, RRF_RT_REG_SZ, nullptr, buffer, &bytes);
+  size = bytes;
+  return static_cast<uint32_t>(status);
+}
+
+uint32_t Win32LoaderSystem::FileAttributes(const char* path) { return ::GetFileAttributesA(path); }
+
+bool Win32LoaderSystem::FileExists(const char* path) {
+  return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool Win32LoaderSystem::RemoveDirectoryLink(const char* path) {
+  return ::RemoveDirectoryA(path) != FALSE;
+}
+
+bool Win32LoaderSystem::RemoveFileLink(const char* path) { return ::DeleteFileA(path) != FALSE; }
+
+uint32_t Win32LoaderSystem::SystemDirectory(char* buffer, uint32_t size) {
+  return ::GetSystemDirectoryA(buffer, size);
+}
+
+void* Win32LoaderSystem::LoadLibraryWithFlags(const char* path, uint32_t flags) {
+  return ::LoadLibraryExA(path, nullptr, flags);
+}
+
+void* Win32LoaderSystem::ProcAddress(void* module, const char* name) {
+  return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(module), name));
+}
+
+void Win32LoaderSystem::UnloadModule(void* module) { ::FreeLibrary(static_cast<HMODULE>(module)); }
+
+uint32_t Win32LoaderSystem::LastError() { return ::GetLastError(); }
 
 }  // namespace gearbox

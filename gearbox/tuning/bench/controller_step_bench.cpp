@@ -2,12 +2,9 @@
 // platform whose commands do nothing. The target is under 1000 ns a step.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "power/loader_system.h"
-#include "power/nexa_session.h"
+#include "power/nexa_records.h"
 #include "tuning/power_sharing.h"
 #include "tuning/tuning_config_loader.h"
 
@@ -30,7 +27,8 @@ class SteadyClock final : public TuningClock {
 };
 
 void BM_ControllerStep(benchmark::State& state) {
-  Nexa().NexaLoader.iface.ExecuteCommand = &InstantCommand;
+  NexaInterface platform{};
+  platform.ExecuteCommand = &InstantCommand;
   TuningConfig config;
   config.pref_max_upper = 10000;
   config.pref_max_lower = 2350;
@@ -38,7 +36,7 @@ void BM_ControllerStep(benchmark::State& state) {
   config.down_step = 196;
   TuningState.SelectedConfig = &config;
   SteadyClock clock;
-  PowerSharing powerSharing(clock);
+  PowerSharing powerSharing(platform, clock);
   powerSharing.LoadConfig();
 
   GpuRecord gpu{};
@@ -57,12 +55,6 @@ void BM_ControllerStep(benchmark::State& state) {
 BENCHMARK(BM_ControllerStep);
 
 }  // namespace
-
-// The step is measured against a platform that is already there: nothing is loaded.
-LoaderSystem& DefaultLoaderSystem() {
-  std::fputs("controller_step_bench: no framework library is loaded in a benchmark\n", stderr);
-  std::abort();
-}
 
 }  // namespace gearbox
 

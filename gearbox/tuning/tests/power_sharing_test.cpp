@@ -36,9 +36,9 @@ FpsRecord Fps(double average, double low, bool valid = true) {
   return fps;
 }
 
-// A controller with the kestrel entry loaded.
+// A controller with the kestrel entry loaded, commanding the platform through `nexa`.
 struct Controller {
-  explicit Controller(FixedClock& clock) : powerSharing(clock) {
+  Controller(const NexaInterface& nexa, FixedClock& clock) : powerSharing(nexa, clock) {
     TuningState.SelectedConfig = &config;
     powerSharing.LoadConfig();
     TuningState.SelectedConfig = nullptr;
@@ -55,7 +55,8 @@ TEST(PowerSharing, PrintsItsStartTickAndCopiesTheSelectedEntry) {
   FixedClock clock;
   clock.ticks = 123456;
   CapturedConsole console;
-  Controller controller(clock);
+  const NexaInterface noLibrary{};
+  Controller controller(noLibrary, clock);
   EXPECT_EQ(console.Out(), "123456\n");
   EXPECT_EQ(controller.powerSharing.Config().pref_max_lower, 2350u);
   EXPECT_EQ(controller.powerSharing.State(), 0u);
@@ -83,7 +84,7 @@ TEST(PowerSharing, StepsPrefMaxByTheBandOfEachSample) {
     platform.library.prefMax = c.prefMax;
     FixedClock clock;
     CapturedConsole console;
-    Controller controller(clock);
+    Controller controller(platform.session.Interface(), clock);
     const FpsRecord fps = Fps(60, 50);
     EXPECT_EQ(controller.powerSharing.action(42, Gpu(c.utilization), &fps, "0"), 0);
     EXPECT_EQ(platform.library.prefMax, c.expectedPrefMax);
@@ -101,7 +102,7 @@ TEST(PowerSharing, SendsNothingWhenTheTargetIsTheCurrentValue) {
     LoadedPlatform platform;
     FixedClock clock;
     CapturedConsole console;
-    Controller controller(clock);
+    Controller controller(platform.session.Interface(), clock);
     uint32_t target = 0;
     EXPECT_EQ(controller.powerSharing.ApplyAction(42, 3, 4, c.current, target, c.action),
               "old_state(3)->new_state(4):NO_ACTION/NO_CHANGE");
@@ -114,7 +115,7 @@ TEST(PowerSharing, DescribesAnAppliedAndARefusedChange) {
   LoadedPlatform platform;
   FixedClock clock;
   CapturedConsole console;
-  Controller controller(clock);
+  Controller controller(platform.session.Interface(), clock);
   uint32_t target = 0;
   EXPECT_EQ(controller.powerSharing.ApplyAction(42, 34, 30, 5000, target, ACTION_DOWN),
             "old_state(34)->new_state(30):action OK:before_pref_max=5000after_pref_max=4804");
@@ -131,7 +132,7 @@ TEST(PowerSharing, AnUnreadablePrefMaxFailsTheStepAndKeepsTheState) {
   platform.library.commandStatus[kCmdGetPrefMax] = 9;
   FixedClock clock;
   CapturedConsole console;
-  Controller controller(clock);
+  Controller controller(platform.session.Interface(), clock);
   const FpsRecord fps = Fps(60, 50);
   EXPECT_EQ(controller.powerSharing.action(42, Gpu(99), &fps, "0"), -1);
   EXPECT_EQ(console.Err(), "failed to GetPlatformPrefMax\n");
@@ -144,7 +145,7 @@ TEST(PowerSharing, AnInvalidGpuSampleDecidesNothing) {
     LoadedPlatform platform;
     FixedClock clock;
     CapturedConsole console;
-    Controller controller(clock);
+    Controller controller(platform.session.Interface(), clock);
     controller.powerSharing.OpenCsvLog("Spaceship.exe", "1");
     uint32_t state = 0;
     for (double u : {95.0, 95.0}) {
@@ -167,7 +168,7 @@ TEST(PowerSharing, LogsEveryDecisionWithItsInputs) {
   platform.library.prefMax = 5000;
   FixedClock clock;
   CapturedConsole console;
-  Controller controller(clock);
+  Controller controller(platform.session.Interface(), clock);
   controller.powerSharing.OpenCsvLog("Spaceship.exe", "1");
   EXPECT_EQ(controller.powerSharing.CsvPath(), "Spaceship.exe_202523759.csv");
 
@@ -198,7 +199,7 @@ TEST(PowerSharing, NeverReplacesAnEarlierLog) {
   LoadedPlatform platform;
   FixedClock clock;
   CapturedConsole console;
-  Controller controller(clock);
+  Controller controller(platform.session.Interface(), clock);
   controller.powerSharing.OpenCsvLog("Spaceship.exe", "1");
   EXPECT_EQ(controller.powerSharing.CsvPath(), "Spaceship.exe_202523759-2.csv");
   EXPECT_EQ(folder.Read("Spaceship.exe_202523759.csv"), testing::OnDisk("earlier session\n"));
@@ -211,7 +212,7 @@ TEST(PowerSharing, ALogThatCannotBeOpenedIsReportedAndDecisionsGoOn) {
   platform.library.prefMax = 5000;
   FixedClock clock;
   CapturedConsole console;
-  Controller controller(clock);
+  Controller controller(platform.session.Interface(), clock);
   // A name that leads into a folder that does not exist cannot be created.
   controller.powerSharing.OpenCsvLog("missing/Spaceship.exe", "1");
   EXPECT_EQ(controller.powerSharing.CsvPath(), "");
@@ -228,7 +229,7 @@ TEST(PowerSharing, WritesNoLogUnlessSwitchedOn) {
     platform.library.prefMax = 5000;
     FixedClock clock;
     CapturedConsole console;
-    Controller controller(clock);
+    Controller controller(platform.session.Interface(), clock);
     controller.powerSharing.OpenCsvLog("Spaceship.exe", csvSwitch);
     const FpsRecord fps = Fps(60, 50);
     EXPECT_EQ(controller.powerSharing.action(42, Gpu(99), &fps, csvSwitch), 0);
@@ -241,10 +242,10 @@ TEST(ResetPrefMax, SetsTheCeilingAndReportsARefusal) {
   LoadedPlatform platform;
   platform.library.prefMax = 3000;
   CapturedConsole console;
-  ResetPrefMax();
+  ResetPrefMax(platform.session);
   EXPECT_EQ(platform.library.prefMax, 10000u);
   platform.library.commandStatus[kCmdSetPrefMax] = 5;
-  ResetPrefMax();
+  ResetPrefMax(platform.session);
   EXPECT_EQ(console.Err(), "failed to set 10000 value of prefmax\n");
 }
 

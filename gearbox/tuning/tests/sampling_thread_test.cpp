@@ -6,7 +6,6 @@
 
 #include <atomic>
 
-#include "power/nexa_session.h"
 #include "power/platform_commands.h"
 #include "tuning/tests/fake_frame_metrics.h"
 #include "tuning/tests/tuning_fixtures.h"
@@ -22,7 +21,7 @@ using testing::FixedClock;
 using testing::LoadedPlatform;
 
 struct SamplingRig {
-  SamplingRig() : powerSharing(clock) {
+  SamplingRig() : powerSharing(platform.session.Interface(), clock) {
     TuningState.SelectedConfig = &config;
     powerSharing.LoadConfig();
     TuningState.SelectedConfig = nullptr;
@@ -34,7 +33,7 @@ struct SamplingRig {
   }
 
   void Run() {
-    SamplingThread(powerSharing, "0", metrics, inputs,
+    SamplingThread(platform.session, powerSharing, "0", metrics, inputs,
                    [this](FW_STATUS status) { shown.push_back(status); });
   }
 
@@ -115,7 +114,7 @@ TEST(SamplingThread, EndsWhenTheControllerFails) {
 
 TEST(SamplingThread, ReopensAClosedSessionAndReportsWhenItCannot) {
   SamplingRig rig;
-  Nexa().NexaSession.store(kNoSession);
+  rig.platform.session.Release();
   rig.platform.library.createdSession = -1;
   rig.platform.library.commandStatus[kCmdGetPl2] = 5;
   rig.platform.library.commandStatus[kCmdGetPrefMax] = 5;

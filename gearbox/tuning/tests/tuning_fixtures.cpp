@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "power/nexa_session.h"
-
 #ifdef _WIN32
 #include "tuning/tests/win32/tuning_fixtures_on_disk.inc"
 #else
@@ -50,10 +48,7 @@ std::string TemporaryWorkingFolder::Read(const std::string& name) const {
   return text.str();
 }
 
-LoadedPlatform::LoadedPlatform() {
-  EXPECT_EQ(NexaCore_Init(), 0u);
-  Nexa().NexaSession.store(42);
-}
+LoadedPlatform::LoadedPlatform() { EXPECT_EQ(session.Open(), 0u); }
 
 TuningConfig KestrelConfig() {
   TuningConfig config;

@@ -44,7 +44,7 @@ class TemporaryWorkingFolder {
   std::filesystem::path previous_;
 };
 
-// The fake platform with its library loaded and a session handle of 42 in use.
+// The fake platform with its session open: handle 42.
 struct LoadedPlatform : FakeFramework {
   LoadedPlatform();
 };

@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "power/nexa_session.h"
 #include "power/platform_commands.h"
 #include "tuning/tests/fake_frame_metrics.h"
 #include "tuning/tests/tuning_fixtures.h"
@@ -90,7 +89,7 @@ struct SessionRig {
     if (handler.joinable()) handler.join();
   }
   int32_t Run(const std::string& name = "Spaceship.exe", const std::string& csv = "0") {
-    const int32_t result = RunTuningSession(name, csv, system);
+    const int32_t result = RunTuningSession(name, csv, system, platform.session);
     if (handler.joinable()) handler.join();
     return result;
   }
@@ -220,7 +219,7 @@ TEST(TuningSession, RunsUntilTheTargetEndsAndTearsDown) {
                                       "fwShutdown"}));
   EXPECT_EQ(rig.system.shown, std::vector<FW_STATUS>{16});
   EXPECT_EQ(rig.platform.library.prefMax, 10000u);
-  EXPECT_EQ(Nexa().NexaSession.load(), -1) << "the framework session is closed";
+  EXPECT_EQ(rig.platform.session.Handle(), -1) << "the framework session is closed";
   EXPECT_EQ(rig.platform.system.freed, 1);
   EXPECT_TRUE(TuningState.ConfigList.empty());
   EXPECT_EQ(SessionState.TargetProcessId, 4242u);
@@ -406,7 +405,7 @@ TEST(TuningSession, EveryWayOutTearsDownInOrder) {
     EXPECT_EQ(LastCalls(calls, c.lastCalls.size()), c.lastCalls);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "fwShutdown"), 1);
     EXPECT_EQ(rig.platform.library.prefMax, c.prefMax);
-    EXPECT_EQ(Nexa().NexaSession.load(), -1) << "the framework session is closed";
+    EXPECT_EQ(rig.platform.session.Handle(), -1) << "the framework session is closed";
     EXPECT_TRUE(TuningState.ConfigList.empty());
     const std::string out = rig.console.Out();
     EXPECT_NE(out.find(c.line), std::string::npos) << out;

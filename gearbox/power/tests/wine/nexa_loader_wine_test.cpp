@@ -11,6 +11,7 @@
 #include "installed_standin.h"
 #include "power/nexa_session.h"
 #include "power/platform_commands.h"
+#include "power/win32/loader_system.h"
 #include "registry_store.h"
 
 namespace gearbox {
@@ -34,28 +35,30 @@ class CapturedErr {
 bool StandinLoaded() { return ::GetModuleHandleA("nexacore.dll") != nullptr; }
 
 TEST(NexaLoaderOnWindows, LoadsFromTheSystemFolderAndOpensOneSession) {
+  Win32LoaderSystem system;
+  NexaSession session(system);
   InstalledStandin standin;
   ASSERT_TRUE(standin.ok());
   RegistryStore store;
   store.SetValue("PL2", 55000);
 
-  ASSERT_EQ(NEXA_Get_Session(), 0u);
-  EXPECT_STREQ(Nexa().NexaLoader.path, InstalledStandin::LibraryPath().c_str());
+  ASSERT_EQ(session.Open(), 0u);
+  EXPECT_STREQ(session.Loader().path, InstalledStandin::LibraryPath().c_str());
   EXPECT_TRUE(StandinLoaded());
-  EXPECT_NE(Nexa().NexaSession.load(), -1);
-  EXPECT_EQ(Nexa().SavedPl2Limit, 55000u);
+  EXPECT_NE(session.Handle(), -1);
+  EXPECT_EQ(session.SavedPl2Limit(), 55000u);
 
   store.SetValue("PL2", 60000);
-  ASSERT_EQ(NEXA_Get_Session(), 0u);
+  ASSERT_EQ(session.Open(), 0u);
   uint32_t prefMax = 0;
-  EXPECT_EQ(GetPlatformPrefMax(Nexa().NexaSession.load(), &prefMax), 0u);
+  EXPECT_EQ(GetPlatformPrefMax(session.Interface(), session.Handle(), &prefMax), 0u);
   EXPECT_EQ(prefMax, 10000u);
-  EXPECT_EQ(Nexa().SavedPl2Limit, 55000u);
+  EXPECT_EQ(session.SavedPl2Limit(), 55000u);
   EXPECT_EQ(store.Calls("CreateSession"), 1u);
   EXPECT_EQ(store.Calls("Initialize"), 1u);
   EXPECT_EQ(store.Calls(kCmdGetPl2), 1u);
 
-  NEXA_Release_Session();
+  session.Release();
   EXPECT_EQ(store.Calls("DisconnectSession"), 1u);
   EXPECT_EQ(store.Calls("DestroySession"), 1u);
   EXPECT_EQ(store.Calls("Uninitialize"), 1u);
@@ -63,6 +66,8 @@ TEST(NexaLoaderOnWindows, LoadsFromTheSystemFolderAndOpensOneSession) {
 }
 
 TEST(NexaLoaderOnWindows, NeverLoadsALibraryFromTheCurrentFolder) {
+  Win32LoaderSystem system;
+  NexaSession session(system);
   InstalledStandin standin(false);
   char temp[MAX_PATH] = {};
   ::GetTempPathA(MAX_PATH, temp);
@@ -76,7 +81,7 @@ TEST(NexaLoaderOnWindows, NeverLoadsALibraryFromTheCurrentFolder) {
   ASSERT_TRUE(::SetCurrentDirectoryA(folder.c_str()));
 
   CapturedErr err;
-  const NexaStatus status = NEXA_Get_Session();
+  const NexaStatus status = session.Open();
   ::SetCurrentDirectoryA(previous);
   ::DeleteFileA(planted.c_str());
   ::RemoveDirectoryA(folder.c_str());
@@ -84,10 +89,12 @@ TEST(NexaLoaderOnWindows, NeverLoadsALibraryFromTheCurrentFolder) {
   EXPECT_EQ(status, 3000u);
   EXPECT_EQ(err.Text(), "NexaCore_Init() failed\n");
   EXPECT_FALSE(StandinLoaded());
-  EXPECT_FALSE(Nexa().NexaLoader.moduleRecord.has_value());
+  EXPECT_FALSE(session.Loader().moduleRecord.has_value());
 }
 
 TEST(NexaLoaderOnWindows, ReportsAFileThatIsNoLibrary) {
+  Win32LoaderSystem system;
+  NexaSession session(system);
   InstalledStandin standin;
   ASSERT_TRUE(standin.ok());
   {
@@ -95,11 +102,13 @@ TEST(NexaLoaderOnWindows, ReportsAFileThatIsNoLibrary) {
     junk << "not a library";
   }
   CapturedErr err;
-  EXPECT_EQ(NEXA_Get_Session(), 1002u);
+  EXPECT_EQ(session.Open(), 1002u);
   EXPECT_EQ(err.Text(), "NexaCore_Init() failed\n");
 }
 
 TEST(NexaLoaderOnWindows, ReportsEveryInjectedFault) {
+  Win32LoaderSystem system;
+  NexaSession session(system);
   const struct {
     const char* name;
     const char* fault;  // a Faults value, or a command text for CommandStatus
@@ -131,48 +140,52 @@ TEST(NexaLoaderOnWindows, ReportsEveryInjectedFault) {
       store.SetFault(c.fault, c.value);
     }
     CapturedErr err;
-    EXPECT_EQ(NEXA_Get_Session(), c.expected);
+    EXPECT_EQ(session.Open(), c.expected);
     EXPECT_EQ(err.Text(), c.err);
     EXPECT_EQ(StandinLoaded(), c.stillLoaded);
     if (std::string(c.fault) == "ConnectStatus") {
-      EXPECT_EQ(Nexa().ConnectRetryCount, 1u);
+      EXPECT_EQ(session.ConnectRetryCount(), 1u);
     }
-    NEXA_Release_Session();
+    session.Release();
     EXPECT_FALSE(StandinLoaded());
   }
 }
 
 TEST(NexaLoaderOnWindows, ReleaseWithoutASessionStillUnloads) {
+  Win32LoaderSystem system;
+  NexaSession session(system);
   InstalledStandin standin;
   ASSERT_TRUE(standin.ok());
   RegistryStore store;
   store.SetFault("CreateSessionFails", 1);
   CapturedErr err;
-  EXPECT_EQ(NEXA_Get_Session(), 3u);
-  EXPECT_EQ(Nexa().NexaSession.load(), -1);
+  EXPECT_EQ(session.Open(), 3u);
+  EXPECT_EQ(session.Handle(), -1);
   EXPECT_EQ(store.Calls("ConnectSession"), 0u);
   ASSERT_TRUE(StandinLoaded());
 
-  NEXA_Release_Session();
+  session.Release();
   EXPECT_EQ(store.Calls("Uninitialize"), 1u);
   EXPECT_EQ(store.Calls("DestroySession"), 0u);
   EXPECT_FALSE(StandinLoaded());
 }
 
 TEST(NexaLoaderOnWindows, ABringUpRepeatedAfterAFailedSessionDoesNotLoadTwice) {
+  Win32LoaderSystem system;
+  NexaSession session(system);
   InstalledStandin standin;
   ASSERT_TRUE(standin.ok());
   RegistryStore store;
   store.SetFault("CreateSessionFails", 1);
   CapturedErr err;
-  EXPECT_NE(NEXA_Get_Session(), 0u);
+  EXPECT_NE(session.Open(), 0u);
   store.SetFault("CreateSessionFails", 0);
-  EXPECT_EQ(NEXA_Get_Session(), 0u);
+  EXPECT_EQ(session.Open(), 0u);
   EXPECT_EQ(store.Calls("Initialize"), 2u);
   EXPECT_EQ(store.Calls("Uninitialize"), 1u);
 
   // One reference to the module: after the release it is gone.
-  NEXA_Release_Session();
+  session.Release();
   EXPECT_FALSE(StandinLoaded());
 }
 
