@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "unique_handle.h"
+
 namespace nexa_standin {
 namespace {
 
@@ -23,13 +25,12 @@ uint32_t ReadDword(const std::string& key, const std::string& name, uint32_t fal
 
 void Write(const std::string& key, const std::string& name, DWORD type, const void* data,
            DWORD size) {
-  HKEY opened = nullptr;
+  win32_handles::UniqueRegistryKey opened;
   if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                        &opened, nullptr) != ERROR_SUCCESS) {
+                        opened.put(), nullptr) != ERROR_SUCCESS) {
     return;
   }
-  ::RegSetValueExA(opened, name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
-  ::RegCloseKey(opened);
+  ::RegSetValueExA(opened.get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
 }
 
 void WriteDword(const std::string& key, const std::string& name, uint32_t value) {

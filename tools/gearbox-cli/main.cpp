@@ -4,20 +4,15 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli_args.h"
+#include "unique_handle.h"
 
 namespace {
 
 using gearbox_cli::Action;
-
-struct ModuleFreer {
-  void operator()(HMODULE module) const { ::FreeLibrary(module); }
-};
-using UniqueModule = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer>;
 
 constexpr int kExitUsage = 64;
 constexpr int kExitUnavailable = 69;
@@ -113,7 +108,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  UniqueModule gearbox(::LoadLibraryA("gearbox.dll"));
+  const win32_handles::UniqueModule gearbox(::LoadLibraryA("gearbox.dll"));
   if (!gearbox) {
     std::fprintf(stderr, "gearbox-cli: cannot load gearbox.dll (error %lu)\n", ::GetLastError());
     return kExitUnavailable;

@@ -5,20 +5,10 @@
 
 #include <thread>
 
+#include "unique_handle.h"
+
 namespace wine_testing {
 namespace {
-
-struct Handle {
-  HANDLE value = nullptr;
-  Handle() = default;
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() { Close(); }
-  void Close() {
-    if (value != nullptr) ::CloseHandle(value);
-    value = nullptr;
-  }
-};
 
 std::string ReadAll(HANDLE pipe) {
   std::string text;
@@ -38,21 +28,21 @@ std::string ReadAll(HANDLE pipe) {
 ChildResult RunChild(const std::string& commandLine, const std::string& directory) {
   ChildResult result;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  Handle outRead, outWrite, errRead, errWrite;
-  if (!::CreatePipe(&outRead.value, &outWrite.value, &inherit, 0) ||
-      !::CreatePipe(&errRead.value, &errWrite.value, &inherit, 0)) {
+  win32_handles::UniqueKernelHandle outRead, outWrite, errRead, errWrite;
+  if (!::CreatePipe(outRead.put(), outWrite.put(), &inherit, 0) ||
+      !::CreatePipe(errRead.put(), errWrite.put(), &inherit, 0)) {
     result.startError = ::GetLastError();
     return result;
   }
-  ::SetHandleInformation(outRead.value, HANDLE_FLAG_INHERIT, 0);
-  ::SetHandleInformation(errRead.value, HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(outRead.get(), HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(errRead.get(), HANDLE_FLAG_INHERIT, 0);
 
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = nullptr;
-  startup.hStdOutput = outWrite.value;
-  startup.hStdError = errWrite.value;
+  startup.hStdOutput = outWrite.get();
+  startup.hStdError = errWrite.get();
   PROCESS_INFORMATION info{};
   std::string line = commandLine;
   if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
@@ -60,20 +50,18 @@ ChildResult RunChild(const std::string& commandLine, const std::string& director
     result.startError = ::GetLastError();
     return result;
   }
-  Handle process, thread;
-  process.value = info.hProcess;
-  thread.value = info.hThread;
+  const win32_handles::UniqueKernelHandle process(info.hProcess), thread(info.hThread);
   result.started = true;
   // Our copies of the write ends must go, or the reads never see the end.
-  outWrite.Close();
-  errWrite.Close();
+  outWrite.reset();
+  errWrite.reset();
 
-  std::thread errReader([&] { result.err = ReadAll(errRead.value); });
-  result.out = ReadAll(outRead.value);
+  std::thread errReader([&] { result.err = ReadAll(errRead.get()); });
+  result.out = ReadAll(outRead.get());
   errReader.join();
-  ::WaitForSingleObject(process.value, INFINITE);
+  ::WaitForSingleObject(process.get(), INFINITE);
   DWORD code = 0;
-  ::GetExitCodeProcess(process.value, &code);
+  ::GetExitCodeProcess(process.get(), &code);
   result.exitCode = code;
   return result;
 }

@@ -9,41 +9,33 @@ namespace wine_testing {
 
 ConsoleProgram::ConsoleProgram(const std::string& commandLine) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE inRead = nullptr, inWrite = nullptr, outRead = nullptr, outWrite = nullptr;
-  if (!::CreatePipe(&inRead, &inWrite, &inherit, 0)) return;
-  if (!::CreatePipe(&outRead, &outWrite, &inherit, 0)) {
-    ::CloseHandle(inRead);
-    ::CloseHandle(inWrite);
-    return;
-  }
-  ::SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
-  ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  win32_handles::UniqueKernelHandle inRead, inWrite, outRead, outWrite;
+  if (!::CreatePipe(inRead.put(), inWrite.put(), &inherit, 0)) return;
+  if (!::CreatePipe(outRead.put(), outWrite.put(), &inherit, 0)) return;
+  ::SetHandleInformation(inWrite.get(), HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(outRead.get(), HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = inRead;
-  startup.hStdOutput = outWrite;
-  startup.hStdError = outWrite;
+  startup.hStdInput = inRead.get();
+  startup.hStdOutput = outWrite.get();
+  startup.hStdError = outWrite.get();
   PROCESS_INFORMATION info{};
   std::string line = commandLine;
   const BOOL created = ::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                         nullptr, &startup, &info);
   // The child has its own copies of its ends; ours must go, or the reads never end.
-  ::CloseHandle(inRead);
-  ::CloseHandle(outWrite);
-  if (!created) {
-    ::CloseHandle(inWrite);
-    ::CloseHandle(outRead);
-    return;
-  }
-  ::CloseHandle(info.hThread);
-  process_ = info.hProcess;
-  input_ = inWrite;
-  outputRead_ = outRead;
+  inRead.reset();
+  outWrite.reset();
+  if (!created) return;
+  const win32_handles::UniqueKernelHandle thread(info.hThread);  // not needed: closed on return
+  process_.reset(info.hProcess);
+  input_ = std::move(inWrite);
+  outputRead_ = std::move(outRead);
   reader_ = std::thread([this] {
     char buffer[4096];
     DWORD got = 0;
-    while (::ReadFile(outputRead_, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    while (::ReadFile(outputRead_.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
       std::lock_guard lock(mutex_);
       for (DWORD i = 0; i < got; ++i) {
         if (buffer[i] != '\r') output_.push_back(buffer[i]);
@@ -54,14 +46,14 @@ ConsoleProgram::ConsoleProgram(const std::string& commandLine) {
 }
 
 ConsoleProgram::~ConsoleProgram() {
-  if (process_ != nullptr) {
-    if (::WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) ::TerminateProcess(process_, 1);
-    ::WaitForSingleObject(process_, INFINITE);
+  if (process_) {
+    if (::WaitForSingleObject(process_.get(), 0) != WAIT_OBJECT_0) {
+      ::TerminateProcess(process_.get(), 1);
+    }
+    ::WaitForSingleObject(process_.get(), INFINITE);
   }
   CloseInput();
   if (reader_.joinable()) reader_.join();
-  if (outputRead_ != nullptr) ::CloseHandle(outputRead_);
-  if (process_ != nullptr) ::CloseHandle(process_);
 }
 
 bool ConsoleProgram::WaitForOutput(const std::string& text, uint32_t timeoutMs) {
@@ -78,17 +70,12 @@ std::string ConsoleProgram::Output() {
   return output_;
 }
 
-void ConsoleProgram::CloseInput() {
-  if (input_ != nullptr) ::CloseHandle(input_);
-  input_ = nullptr;
-}
+void ConsoleProgram::CloseInput() { input_.reset(); }
 
 bool ConsoleProgram::WaitForExit(uint32_t timeoutMs, uint32_t& exitCode) {
-  if (process_ == nullptr || ::WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) {
-    return false;
-  }
+  if (!process_ || ::WaitForSingleObject(process_.get(), timeoutMs) != WAIT_OBJECT_0) return false;
   DWORD code = 0;
-  ::GetExitCodeProcess(process_, &code);
+  ::GetExitCodeProcess(process_.get(), &code);
   exitCode = code;
   // The output is whole once the reader has met the pipe's end: the process may have
   // ended before its last lines were read.

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "unique_handle.h"
+
 namespace wine_testing {
 
 class ConsoleProgram {
@@ -18,7 +20,7 @@ class ConsoleProgram {
   ConsoleProgram(const ConsoleProgram&) = delete;
   ConsoleProgram& operator=(const ConsoleProgram&) = delete;
 
-  bool started() const { return process_ != nullptr; }
+  bool started() const { return static_cast<bool>(process_); }
   // True once the output holds `text`, waiting up to `timeoutMs`.
   bool WaitForOutput(const std::string& text, uint32_t timeoutMs);
   // The output so far, line ends as "\n".
@@ -30,9 +32,9 @@ class ConsoleProgram {
   bool WaitForExit(uint32_t timeoutMs, uint32_t& exitCode);
 
  private:
-  void* process_ = nullptr;     // owned handles
-  void* input_ = nullptr;       // the write end of the program's standard input
-  void* outputRead_ = nullptr;  // the read end of its output
+  win32_handles::UniqueKernelHandle process_;
+  win32_handles::UniqueKernelHandle input_;       // the write end of the program's standard input
+  win32_handles::UniqueKernelHandle outputRead_;  // the read end of its output
   std::mutex mutex_;
   std::string output_;
   std::atomic<bool> readerDone_{false};

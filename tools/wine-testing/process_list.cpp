@@ -1,3 +1,4 @@
+// Finding the processes of one executable in a snapshot, and ending them.
 #include "process_list.h"
 
 #include <windows.h>
@@ -5,19 +6,20 @@
 
 #include <cwchar>
 
+#include "unique_handle.h"
+
 namespace wine_testing {
 
 std::vector<uint32_t> ProcessesNamed(const wchar_t* exeName) {
   std::vector<uint32_t> ids;
-  const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return ids;
+  const win32_handles::UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return ids;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL more = ::Process32FirstW(snapshot, &entry); more;
-       more = ::Process32NextW(snapshot, &entry)) {
+  for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
+       more = ::Process32NextW(snapshot.get(), &entry)) {
     if (::_wcsicmp(entry.szExeFile, exeName) == 0) ids.push_back(entry.th32ProcessID);
   }
-  ::CloseHandle(snapshot);
   return ids;
 }
 
@@ -26,13 +28,13 @@ int EndProcessesNamed(const wchar_t* exeName, uint32_t timeoutMs) {
   while (!ProcessesNamed(exeName).empty() && ::GetTickCount64() < deadline) ::Sleep(100);
   int ended = 0;
   for (const uint32_t id : ProcessesNamed(exeName)) {
-    const HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
-    if (process == nullptr) continue;
-    if (::TerminateProcess(process, 1)) {
-      ::WaitForSingleObject(process, 5000);
+    const win32_handles::UniqueKernelHandle process(
+        ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+    if (!process) continue;
+    if (::TerminateProcess(process.get(), 1)) {
+      ::WaitForSingleObject(process.get(), 5000);
       ++ended;
     }
-    ::CloseHandle(process);
   }
   return ended;
 }

@@ -5,22 +5,23 @@
 
 #include <cstdio>
 
+#include "unique_handle.h"
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: read_shared FILE\n");
     return 2;
   }
-  HANDLE file =
+  const win32_handles::UniqueFileHandle file(
       ::CreateFileA(argv[1], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
     std::fprintf(stderr, "read_shared: cannot open %s (error %lu)\n", argv[1], ::GetLastError());
     return 1;
   }
   char buffer[4096];
   DWORD got = 0;
-  while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+  while (::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
     std::fwrite(buffer, 1, got, stdout);
-  ::CloseHandle(file);
   return 0;
 }

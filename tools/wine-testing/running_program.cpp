@@ -14,23 +14,20 @@ RunningProgram::RunningProgram(const std::string& commandLine) {
                         &startup, &info)) {
     return;
   }
-  ::CloseHandle(info.hThread);
-  process_ = info.hProcess;
+  const win32_handles::UniqueKernelHandle thread(info.hThread);  // not needed: closed on return
+  process_.reset(info.hProcess);
   processId_ = info.dwProcessId;
 }
 
-RunningProgram::~RunningProgram() {
-  Terminate();
-  if (process_ != nullptr) ::CloseHandle(process_);
-}
+RunningProgram::~RunningProgram() { Terminate(); }
 
 bool RunningProgram::WaitForExit(uint32_t timeoutMs) {
-  return process_ == nullptr || ::WaitForSingleObject(process_, timeoutMs) == WAIT_OBJECT_0;
+  return !process_ || ::WaitForSingleObject(process_.get(), timeoutMs) == WAIT_OBJECT_0;
 }
 
 void RunningProgram::Terminate() {
-  if (process_ == nullptr || WaitForExit(0)) return;
-  ::TerminateProcess(process_, 1);
+  if (!process_ || WaitForExit(0)) return;
+  ::TerminateProcess(process_.get(), 1);
   WaitForExit(INFINITE);
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "unique_handle.h"
+
 namespace wine_testing {
 
 class RunningProgram {
@@ -13,14 +15,14 @@ class RunningProgram {
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
 
-  bool started() const { return process_ != nullptr; }
+  bool started() const { return static_cast<bool>(process_); }
   uint32_t processId() const { return processId_; }
   // True once the program has ended, waiting up to `timeoutMs`.
   bool WaitForExit(uint32_t timeoutMs);
   void Terminate();
 
  private:
-  void* process_ = nullptr;  // the process handle, owned
+  win32_handles::UniqueKernelHandle process_;
   uint32_t processId_ = 0;
 };
 

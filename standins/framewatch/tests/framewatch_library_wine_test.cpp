@@ -13,6 +13,7 @@
 #include "frame_ring.h"
 #include "framewatch_api.h"
 #include "standin_faults.h"
+#include "unique_handle.h"
 
 namespace framewatch_standin {
 namespace {
@@ -136,11 +137,11 @@ TEST_F(FramewatchLibrary, NoDataWithoutAReportOrWithoutRecentFrames) {
 
 TEST_F(FramewatchLibrary, AnUnpublishedHeaderIsNoDataAForeignOneAnError) {
   // A region of the report's name that no report writer has filled.
-  const UniqueKernelHandle mapping(::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr,
-                                                        PAGE_READWRITE, 0, sizeof(FrameReport),
-                                                        FrameReportName(Self()).c_str()));
+  const win32_handles::UniqueKernelHandle mapping(
+      ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(FrameReport),
+                           FrameReportName(Self()).c_str()));
   ASSERT_TRUE(mapping);
-  const UniqueMappedView view(
+  const win32_handles::UniqueMappedView view(
       ::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, sizeof(FrameReport)));
   ASSERT_TRUE(view);
   auto* words = static_cast<uint32_t*>(view.get());

@@ -10,10 +10,11 @@ namespace framewatch_standin {
 std::optional<FrameReportRegion> FrameReportRegion::Create(uint32_t processId,
                                                            uint32_t swapChainCount) {
   const std::string name = FrameReportName(processId);
-  UniqueKernelHandle mapping(::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                                  sizeof(FrameReport), name.c_str()));
+  win32_handles::UniqueKernelHandle mapping(::CreateFileMappingA(
+      INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(FrameReport), name.c_str()));
   if (!mapping || ::GetLastError() == ERROR_ALREADY_EXISTS) return std::nullopt;
-  UniqueMappedView view(::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, sizeof(FrameReport)));
+  win32_handles::UniqueMappedView view(
+      ::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, sizeof(FrameReport)));
   if (!view) return std::nullopt;
   LARGE_INTEGER frequency{};
   ::QueryPerformanceFrequency(&frequency);
@@ -24,10 +25,11 @@ std::optional<FrameReportRegion> FrameReportRegion::Create(uint32_t processId,
 
 std::optional<FrameReportRegion> FrameReportRegion::Open(uint32_t processId) {
   const std::string name = FrameReportName(processId);
-  UniqueKernelHandle mapping(::OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()));
+  win32_handles::UniqueKernelHandle mapping(::OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()));
   if (!mapping) return std::nullopt;
   // Fails when the region is smaller than a report.
-  UniqueMappedView view(::MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, sizeof(FrameReport)));
+  win32_handles::UniqueMappedView view(
+      ::MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, sizeof(FrameReport)));
   if (!view) return std::nullopt;
   return FrameReportRegion(std::move(mapping), std::move(view));
 }

@@ -23,11 +23,11 @@ class FrameReportRegion {
   const FrameReport& report() const { return *static_cast<const FrameReport*>(view_.get()); }
 
  private:
-  FrameReportRegion(UniqueKernelHandle mapping, UniqueMappedView view)
+  FrameReportRegion(win32_handles::UniqueKernelHandle mapping, win32_handles::UniqueMappedView view)
       : mapping_(std::move(mapping)), view_(std::move(view)) {}
 
-  UniqueKernelHandle mapping_;
-  UniqueMappedView view_;
+  win32_handles::UniqueKernelHandle mapping_;
+  win32_handles::UniqueMappedView view_;
 };
 
 }  // namespace framewatch_standin

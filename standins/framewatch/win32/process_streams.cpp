@@ -15,7 +15,7 @@ const FrameReport* ProcessStreams::Stream::Report() {
 Status ProcessStreams::Start(uint32_t processId) {
   if (processId == 0) return FW_STATUS_INVALID_PID;
   if (streams_.count(processId) != 0) return FW_STATUS_SESSION_ALREADY_EXISTS;
-  UniqueKernelHandle process(
+  win32_handles::UniqueKernelHandle process(
       ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
   if (!process) return FW_STATUS_INVALID_PID;
   Stream stream{processId, std::move(process), std::nullopt};

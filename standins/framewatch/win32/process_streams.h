@@ -16,7 +16,7 @@ class ProcessStreams {
  public:
   struct Stream {
     uint32_t processId = 0;
-    UniqueKernelHandle process;
+    win32_handles::UniqueKernelHandle process;
     std::optional<FrameReportRegion> region;
 
     bool ProcessEnded() const;

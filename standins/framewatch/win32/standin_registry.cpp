@@ -25,12 +25,11 @@ uint32_t ReadDword(const std::string& key, const std::string& name) {
 
 void Write(const std::string& key, const std::string& name, DWORD type, const void* data,
            DWORD size) {
-  HKEY created = nullptr;
+  win32_handles::UniqueRegistryKey opened;
   if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                        &created, nullptr) != ERROR_SUCCESS) {
+                        opened.put(), nullptr) != ERROR_SUCCESS) {
     return;
   }
-  const UniqueRegistryKey opened(created);
   ::RegSetValueExA(opened.get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size);
 }
 

@@ -10,6 +10,7 @@
 #include "child_process.h"
 #include "export_table.h"
 #include "renderer_fixture.h"
+#include "unique_handle.h"
 
 namespace koexp_standin::testing {
 namespace {
@@ -44,15 +45,15 @@ uint32_t ReadCall(const char* name) {
 // The documented values, written with the registry functions themselves: a status as a
 // DWORD holding its two's complement, and a device list as a string.
 TEST_F(KoExpRegistryFaults, ValuesWrittenInTheRegistryAreReadOnEveryCall) {
-  HKEY key = nullptr;
+  win32_handles::UniqueRegistryKey key;
   ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kFaults, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                              &key, nullptr),
+                              key.put(), nullptr),
             ERROR_SUCCESS);
   const DWORD status = static_cast<DWORD>(-13);
   const char devices[] = "1:Brightwave RX 7700;0:Arcline Iris Xe";
-  ::RegSetValueExA(key, "CreateContext", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&status),
+  ::RegSetValueExA(key.get(), "CreateContext", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&status),
                    sizeof status);
-  ::RegSetValueExA(key, "Devices", 0, REG_SZ, reinterpret_cast<const BYTE*>(devices),
+  ::RegSetValueExA(key.get(), "Devices", 0, REG_SZ, reinterpret_cast<const BYTE*>(devices),
                    sizeof devices);
   KoExpDeviceInfo info{};
   ASSERT_EQ(renderer_->EnumerateDevice(&info, 1), kSuccess);
@@ -61,8 +62,8 @@ TEST_F(KoExpRegistryFaults, ValuesWrittenInTheRegistryAreReadOnEveryCall) {
   ASSERT_EQ(renderer_->CreateDevice(&info, &device), kSuccess);
   KoExpContext context = nullptr;
   EXPECT_EQ(renderer_->CreateContext(device, &context), -13);
-  ::RegDeleteValueA(key, "CreateContext");
-  ::RegCloseKey(key);
+  ::RegDeleteValueA(key.get(), "CreateContext");
+  key.reset();
   EXPECT_EQ(renderer_->CreateContext(device, &context), kSuccess);
   EXPECT_EQ(ReadCall("CreateContext"), 2u);
   EXPECT_EQ(ReadCall("EnumerateDevice.Index"), 1u);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fault_source.h"
-#include "win32/unique_registry_key.h"
+#include "unique_handle.h"
 
 namespace koexp_standin {
 namespace {
@@ -42,12 +42,11 @@ std::string ReadText(const char* key, std::string_view name) {
 }
 
 void Write(const char* key, std::string_view name, DWORD type, const void* data, DWORD size) {
-  HKEY created = nullptr;
-  if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created,
-                        nullptr) != ERROR_SUCCESS) {
+  win32_handles::UniqueRegistryKey opened;
+  if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        opened.put(), nullptr) != ERROR_SUCCESS) {
     return;
   }
-  const UniqueRegistryKey opened(created);
   ::RegSetValueExA(opened.get(), std::string(name).c_str(), 0, type, static_cast<const BYTE*>(data),
                    size);
 }

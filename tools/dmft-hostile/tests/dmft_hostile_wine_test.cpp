@@ -13,6 +13,7 @@
 #include "child_process.h"
 #include "console_program.h"
 #include "foreground_host_test.h"
+#include "unique_handle.h"
 
 namespace {
 
@@ -57,21 +58,23 @@ TEST_F(DmftHostileTest, EveryHostileRequestIsAnsweredAndTheNextStreamServed) {
 
 TEST_F(DmftHostileTest, APeerHoldingTheEventsAcrossARestartLeavesTheNextHostWorking) {
   StartHost();
-  const HANDLE start = ::OpenEventA(EVENT_MODIFY_STATE, FALSE, DMFT_EVENT_START_PROCESS);
-  const HANDLE complete = ::OpenEventA(EVENT_MODIFY_STATE, FALSE, DMFT_EVENT_COMPLETE_PROCESS);
-  ASSERT_NE(start, nullptr);
-  ASSERT_NE(complete, nullptr);
+  win32_handles::UniqueKernelHandle start(
+      ::OpenEventA(EVENT_MODIFY_STATE, FALSE, DMFT_EVENT_START_PROCESS));
+  win32_handles::UniqueKernelHandle complete(
+      ::OpenEventA(EVENT_MODIFY_STATE, FALSE, DMFT_EVENT_COMPLETE_PROCESS));
+  ASSERT_TRUE(start);
+  ASSERT_TRUE(complete);
   StopHost();
   // Left set by the peer while no host runs: neither may pass for a request or an answer.
-  ::SetEvent(start);
-  ::SetEvent(complete);
+  ::SetEvent(start.get());
+  ::SetEvent(complete.get());
   StartHost();
   const wine_testing::ChildResult sim =
       wine_testing::RunChild(Program("dmft-sim.exe") + " --phase 640x480,nv12,60,60");
   EXPECT_EQ(sim.exitCode, 0u) << sim.out;
   EXPECT_NE(sim.out.find("torn 0, foreign 0, missing 0, extra 0"), std::string::npos) << sim.out;
-  ::CloseHandle(start);
-  ::CloseHandle(complete);
+  start.reset();
+  complete.reset();
   StopHost();
 }
 

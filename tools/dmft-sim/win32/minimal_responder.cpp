@@ -18,6 +18,7 @@
 #include "channel/dmft_channel.h"
 #include "effect_pipeline.h"
 #include "effect_settings.h"
+#include "unique_handle.h"
 
 namespace {
 
@@ -49,15 +50,17 @@ void EffectsLoad() {
 
 int main(int argc, char** argv) {
   const bool load = argc > 1 && std::strcmp(argv[1], "--load") == 0;
-  const HANDLE mapping = ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                              DMFT_SHARED_MEMORY_BYTES, DMFT_SHARED_MEMORY_NAME);
-  const HANDLE start = ::CreateEventA(nullptr, FALSE, FALSE, DMFT_EVENT_START_PROCESS);
-  const HANDLE complete = ::CreateEventA(nullptr, FALSE, FALSE, DMFT_EVENT_COMPLETE_PROCESS);
-  auto* record =
-      mapping != nullptr
-          ? static_cast<DMFTSharedData*>(::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0))
-          : nullptr;
-  if (record == nullptr || start == nullptr || complete == nullptr) {
+  const win32_handles::UniqueKernelHandle mapping(
+      ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                           DMFT_SHARED_MEMORY_BYTES, DMFT_SHARED_MEMORY_NAME));
+  const win32_handles::UniqueKernelHandle start(
+      ::CreateEventA(nullptr, FALSE, FALSE, DMFT_EVENT_START_PROCESS));
+  const win32_handles::UniqueKernelHandle complete(
+      ::CreateEventA(nullptr, FALSE, FALSE, DMFT_EVENT_COMPLETE_PROCESS));
+  const win32_handles::UniqueMappedView view(
+      mapping ? ::MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0) : nullptr);
+  auto* record = static_cast<DMFTSharedData*>(view.get());
+  if (!view || !start || !complete) {
     std::fprintf(stderr, "dmft-responder: cannot create the channel (%lu)\n", ::GetLastError());
     return 1;
   }
@@ -77,7 +80,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   uint32_t lastSize = 0;
   while (!ending.load()) {
-    if (::WaitForSingleObject(start, 100) != WAIT_OBJECT_0) continue;
+    if (::WaitForSingleObject(start.get(), 100) != WAIT_OBJECT_0) continue;
     if (record->dwCmd == CMD_PROCESS) {
       const uint32_t size = record->dwMediaFormat == DMFT_FORMAT_YUY2
                                 ? record->dwWidth * record->dwHeight * 2
@@ -85,7 +88,7 @@ int main(int argc, char** argv) {
       if (size <= DMFT_MAX_FRAME_BYTES) {
         std::memcpy(inputBuffer.data(), record->frameData, size);
         if (size == lastSize) std::memcpy(record->frameData, result.data(), size);
-        ::SetEvent(complete);
+        ::SetEvent(complete.get());
         // The next answer: this frame, left as the processing thread leaves its result,
         // after the DMFT has its answer.
         std::memcpy(result.data(), inputBuffer.data(), size);
@@ -93,7 +96,7 @@ int main(int argc, char** argv) {
         continue;
       }
     }
-    ::SetEvent(complete);
+    ::SetEvent(complete.get());
   }
   std::atomic_ref<uint32_t>(record->dwServerStatus).store(0);
   if (loader.joinable()) loader.join();

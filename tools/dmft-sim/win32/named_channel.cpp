@@ -11,14 +11,15 @@ NamedChannel::~NamedChannel() { Close(); }
 
 bool NamedChannel::Open() {
   Close();
-  mapping_ = ::OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, DMFT_SHARED_MEMORY_NAME);
-  start_ = ::OpenEventA(EVENT_MODIFY_STATE | SYNCHRONIZE, FALSE, DMFT_EVENT_START_PROCESS);
-  complete_ = ::OpenEventA(EVENT_MODIFY_STATE | SYNCHRONIZE, FALSE, DMFT_EVENT_COMPLETE_PROCESS);
-  if (mapping_ != nullptr) {
-    record_ = static_cast<DMFTSharedData*>(
-        ::MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, DMFT_SHARED_MEMORY_BYTES));
+  mapping_.reset(::OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, DMFT_SHARED_MEMORY_NAME));
+  start_.reset(::OpenEventA(EVENT_MODIFY_STATE | SYNCHRONIZE, FALSE, DMFT_EVENT_START_PROCESS));
+  complete_.reset(
+      ::OpenEventA(EVENT_MODIFY_STATE | SYNCHRONIZE, FALSE, DMFT_EVENT_COMPLETE_PROCESS));
+  if (mapping_) {
+    view_.reset(
+        ::MapViewOfFile(mapping_.get(), FILE_MAP_ALL_ACCESS, 0, 0, DMFT_SHARED_MEMORY_BYTES));
   }
-  if (record_ == nullptr || start_ == nullptr || complete_ == nullptr) {
+  if (!view_ || !start_ || !complete_) {
     Close();
     return false;
   }
@@ -26,22 +27,20 @@ bool NamedChannel::Open() {
 }
 
 void NamedChannel::Close() {
-  if (record_ != nullptr) ::UnmapViewOfFile(record_);
-  record_ = nullptr;
-  for (HANDLE* handle : {&mapping_, &start_, &complete_}) {
-    if (*handle != nullptr) ::CloseHandle(*handle);
-    *handle = nullptr;
-  }
+  view_.reset();
+  mapping_.reset();
+  start_.reset();
+  complete_.reset();
 }
 
 bool NamedChannel::TakePendingCompletion() {
-  return ::WaitForSingleObject(complete_, 0) == WAIT_OBJECT_0;
+  return ::WaitForSingleObject(complete_.get(), 0) == WAIT_OBJECT_0;
 }
 
-void NamedChannel::SignalStart() { ::SetEvent(start_); }
+void NamedChannel::SignalStart() { ::SetEvent(start_.get()); }
 
 bool NamedChannel::WaitForCompletion(uint32_t timeoutMs) {
-  return ::WaitForSingleObject(complete_, timeoutMs) == WAIT_OBJECT_0;
+  return ::WaitForSingleObject(complete_.get(), timeoutMs) == WAIT_OBJECT_0;
 }
 
 void NamedChannel::SleepMs(uint32_t milliseconds) { ::Sleep(milliseconds); }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "session.h"
+#include "unique_handle.h"
 
 namespace dmft_sim::win32 {
 
@@ -16,7 +17,7 @@ class NamedChannel final : public ChannelPeer {
 
   bool Open() override;
   void Close() override;
-  DMFTSharedData* Record() override { return record_; }
+  DMFTSharedData* Record() override { return static_cast<DMFTSharedData*>(view_.get()); }
   bool TakePendingCompletion() override;
   void SignalStart() override;
   bool WaitForCompletion(uint32_t timeoutMs) override;
@@ -24,10 +25,10 @@ class NamedChannel final : public ChannelPeer {
   uint64_t NowMicroseconds() override;
 
  private:
-  HANDLE mapping_ = nullptr;
-  HANDLE start_ = nullptr;
-  HANDLE complete_ = nullptr;
-  DMFTSharedData* record_ = nullptr;
+  win32_handles::UniqueKernelHandle mapping_;
+  win32_handles::UniqueKernelHandle start_;
+  win32_handles::UniqueKernelHandle complete_;
+  win32_handles::UniqueMappedView view_;  // the record
   LARGE_INTEGER frequency_{};
 };
 

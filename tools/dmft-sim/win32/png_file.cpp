@@ -4,28 +4,11 @@
 #include <windows.h>
 #include <wincodec.h>
 
+#include "unique_handle.h"
+
 namespace dmft_sim::win32 {
 
-namespace {
-
-template <typename Interface>
-class ComPointer {
- public:
-  ComPointer() = default;
-  ~ComPointer() {
-    if (pointer_ != nullptr) pointer_->Release();
-  }
-  ComPointer(const ComPointer&) = delete;
-  ComPointer& operator=(const ComPointer&) = delete;
-  Interface** Out() { return &pointer_; }
-  Interface* operator->() const { return pointer_; }
-  Interface* get() const { return pointer_; }
-
- private:
-  Interface* pointer_ = nullptr;
-};
-
-}  // namespace
+using win32_handles::ComPointer;
 
 long SavePng(const std::wstring& path, const std::vector<uint8_t>& bgra, uint32_t width,
              uint32_t height) {
@@ -39,13 +22,13 @@ long SavePng(const std::wstring& path, const std::vector<uint8_t>& bgra, uint32_
     ComPointer<IWICBitmapFrameEncode> frame;
     WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
     result = ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_PPV_ARGS(factory.Out()));
-    if (SUCCEEDED(result)) result = factory->CreateStream(stream.Out());
+                                IID_PPV_ARGS(factory.put()));
+    if (SUCCEEDED(result)) result = factory->CreateStream(stream.put());
     if (SUCCEEDED(result)) result = stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE);
     if (SUCCEEDED(result))
-      result = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Out());
+      result = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.put());
     if (SUCCEEDED(result)) result = encoder->Initialize(stream.get(), WICBitmapEncoderNoCache);
-    if (SUCCEEDED(result)) result = encoder->CreateNewFrame(frame.Out(), nullptr);
+    if (SUCCEEDED(result)) result = encoder->CreateNewFrame(frame.put(), nullptr);
     if (SUCCEEDED(result)) result = frame->Initialize(nullptr);
     if (SUCCEEDED(result)) result = frame->SetSize(width, height);
     if (SUCCEEDED(result)) result = frame->SetPixelFormat(&format);

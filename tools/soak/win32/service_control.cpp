@@ -1,3 +1,5 @@
+// Starting, stopping and watching the service through the control manager, and counting
+// its process's handles.
 #include "win32/service_control.h"
 
 #include <algorithm>
@@ -7,23 +9,19 @@
 namespace soak::win32 {
 
 ServiceControl::ServiceControl(const wchar_t* name) {
-  manager_ = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
-  if (manager_ != nullptr) {
-    service_ = ::OpenServiceW(manager_, name, SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS);
+  manager_.reset(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  if (manager_) {
+    service_.reset(
+        ::OpenServiceW(manager_.get(), name, SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS));
   }
-  if (service_ == nullptr) openError_ = ::GetLastError();
-}
-
-ServiceControl::~ServiceControl() {
-  if (service_ != nullptr) ::CloseServiceHandle(service_);
-  if (manager_ != nullptr) ::CloseServiceHandle(manager_);
+  if (!service_) openError_ = ::GetLastError();
 }
 
 DWORD ServiceControl::State(DWORD* exitCode, DWORD* processId) {
   SERVICE_STATUS_PROCESS status{};
   DWORD needed = 0;
-  if (!::QueryServiceStatusEx(service_, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
-                              sizeof status, &needed)) {
+  if (!::QueryServiceStatusEx(service_.get(), SC_STATUS_PROCESS_INFO,
+                              reinterpret_cast<BYTE*>(&status), sizeof status, &needed)) {
     return 0;
   }
   // The service shows itself running from the moment its start begins and takes the
@@ -51,7 +49,7 @@ bool ServiceControl::WaitForState(DWORD state, uint32_t timeoutMs) {
 }
 
 bool ServiceControl::Start(uint32_t timeoutMs, std::string& reason) {
-  if (!::StartServiceW(service_, 0, nullptr)) {
+  if (!::StartServiceW(service_.get(), 0, nullptr)) {
     reason = "StartService failed with " + std::to_string(::GetLastError());
     return false;
   }
@@ -73,19 +71,19 @@ bool ServiceControl::Start(uint32_t timeoutMs, std::string& reason) {
 
 bool ServiceControl::Stop(uint32_t timeoutMs, std::string& reason) {
   const DWORD id = ProcessId();
-  const HANDLE process = id == 0 ? nullptr : ::OpenProcess(SYNCHRONIZE, FALSE, id);
+  const win32_handles::UniqueKernelHandle process(id == 0 ? nullptr
+                                                          : ::OpenProcess(SYNCHRONIZE, FALSE, id));
   SERVICE_STATUS status{};
-  bool stopped = ::ControlService(service_, SERVICE_CONTROL_STOP, &status) != 0;
+  bool stopped = ::ControlService(service_.get(), SERVICE_CONTROL_STOP, &status) != 0;
   if (!stopped) reason = "ControlService failed with " + std::to_string(::GetLastError());
   if (stopped && !WaitForState(SERVICE_STOPPED, timeoutMs)) {
     reason = "not stopped after " + std::to_string(timeoutMs) + " ms";
     stopped = false;
   }
-  if (stopped && process != nullptr && ::WaitForSingleObject(process, timeoutMs) != WAIT_OBJECT_0) {
+  if (stopped && process && ::WaitForSingleObject(process.get(), timeoutMs) != WAIT_OBJECT_0) {
     reason = "its process still runs " + std::to_string(timeoutMs) + " ms after the stop";
     stopped = false;
   }
-  if (process != nullptr) ::CloseHandle(process);
   return stopped;
 }
 

@@ -7,17 +7,18 @@
 #include <cstdint>
 #include <string>
 
+#include "unique_handle.h"
+
 namespace soak::win32 {
 
 class ServiceControl {
  public:
   explicit ServiceControl(const wchar_t* name);
-  ~ServiceControl();
   ServiceControl(const ServiceControl&) = delete;
   ServiceControl& operator=(const ServiceControl&) = delete;
 
   // Whether the service could be opened; otherwise the system's error code.
-  bool opened() const { return service_ != nullptr; }
+  bool opened() const { return static_cast<bool>(service_); }
   uint32_t openError() const { return openError_; }
 
   // Starts the service and waits up to `timeoutMs` for it to run; false with the reason.
@@ -33,8 +34,8 @@ class ServiceControl {
   DWORD State(DWORD* exitCode = nullptr, DWORD* processId = nullptr);
   bool WaitForState(DWORD state, uint32_t timeoutMs);
 
-  SC_HANDLE manager_ = nullptr;
-  SC_HANDLE service_ = nullptr;
+  win32_handles::UniqueServiceHandle manager_;
+  win32_handles::UniqueServiceHandle service_;  // closed before the manager
   uint32_t openError_ = 0;
 };
 
