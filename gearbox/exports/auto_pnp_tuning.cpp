@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -26,17 +27,28 @@ BOOL WINAPI OnConsoleCtrl(DWORD controlType) {
   return HandleConsoleCtrl(controlType) ? TRUE : FALSE;
 }
 
-class Win32SessionSystem final : public SessionSystem {
+class Win32TimerResolution final : public TimerResolution {
  public:
   bool RequestTimerResolution(uint32_t ms) override {
     return ::timeBeginPeriod(ms) == TIMERR_NOERROR;
   }
+};
+
+class Win32StatusConsole final : public StatusConsole {
+ public:
   bool InitConsole() override { return gearbox::InitConsole(); }
   void ShowStatus(FW_STATUS status) override { gearbox::ShowStatus(status); }
+};
+
+class ToolhelpProcessLookup final : public ProcessLookup {
+ public:
   uint32_t FindProcessByName(const std::string& name) override {
     return gearbox::FindProcessByName(name);
   }
+};
 
+class Win32CtrlHandler final : public CtrlHandlerRegistration {
+ public:
   bool RegisterCtrlHandler() override {
     // Stays registered after the session, so a later Ctrl-C is still taken by it.
     if (handlerRegistered.load()) return true;
@@ -44,7 +56,10 @@ class Win32SessionSystem final : public SessionSystem {
     handlerRegistered.store(true);
     return true;
   }
+};
 
+class StdThreadRunner final : public ThreadRunner {
+ public:
   bool RunThread(const std::function<void()>& body) override {
     try {
       std::thread sampling(body);
@@ -54,16 +69,20 @@ class Win32SessionSystem final : public SessionSystem {
       return false;
     }
   }
-
-  FrameMetrics& Metrics() override { return FramewatchMetrics(); }
 };
 
 }  // namespace
 }  // namespace gearbox
 
 extern "C" int32_t AutoPnPTuning(std::string process_name_arg, std::string csv_switch) {
-  gearbox::Win32SessionSystem system;
-  return gearbox::RunTuningSession(std::move(process_name_arg), std::move(csv_switch), system,
+  gearbox::Win32TimerResolution timer;
+  gearbox::Win32StatusConsole console;
+  gearbox::ToolhelpProcessLookup processes;
+  gearbox::Win32CtrlHandler ctrlHandler;
+  gearbox::StdThreadRunner threads;
+  const gearbox::SessionServices services{timer,       console, processes,
+                                          ctrlHandler, threads, gearbox::FramewatchMetrics()};
+  return gearbox::RunTuningSession(std::move(process_name_arg), std::move(csv_switch), services,
                                    gearbox::DllSession());
 }
 

@@ -3,14 +3,18 @@
 // finds it, rather than unloaded behind its back without its teardown.
 #include "exports/dll_session.h"
 
-#include "power/win32/loader_system.h"
+#include "power/win32/configuration_manager.h"
+#include "power/win32/loader_files.h"
+#include "power/win32/module_system.h"
 
 namespace gearbox {
 namespace {
 
 struct DllFramework {
-  Win32LoaderSystem system;
-  NexaSession session{system};
+  Win32ConfigurationManager configuration;
+  Win32LoaderFiles files;
+  Win32ModuleSystem modules;
+  NexaSession session{{configuration, files, modules}};
 };
 
 // Holds the framework without ever running its destructor.

@@ -13,62 +13,65 @@ constexpr uint32_t kCrSuccess = 0;
 constexpr uint32_t kCrNoSuchValue = 37;
 constexpr uint32_t kErrorInvalidArgument = 3;
 
-bool IsReparsePoint(LoaderSystem& system, const char* path) {
-  const uint32_t attributes = system.FileAttributes(path);
+bool IsReparsePoint(LoaderFiles& files, const char* path) {
+  const uint32_t attributes = files.FileAttributes(path);
   return attributes != kInvalidFileAttributes && (attributes & kFileAttributeReparsePoint) != 0;
 }
 
 // Removes the link itself, never what it points at.
-bool RemoveLink(LoaderSystem& system, const char* path) {
-  const uint32_t attributes = system.FileAttributes(path);
+bool RemoveLink(LoaderFiles& files, const char* path) {
+  const uint32_t attributes = files.FileAttributes(path);
   if (attributes != kInvalidFileAttributes && (attributes & kFileAttributeDirectory) != 0) {
-    return system.RemoveDirectoryLink(path);
+    return files.RemoveDirectoryLink(path);
   }
-  return system.RemoveFileLink(path);
+  return files.RemoveFileLink(path);
 }
 
 }  // namespace
 
-uint32_t FindNexaInstallDir(LoaderSystem& system, char* directory, uint32_t size) {
+uint32_t FindNexaInstallDir(ConfigurationManager& configuration, char* directory, uint32_t size) {
   if (directory == nullptr || size == 0) return kErrorInvalidArgument;
 
   std::string devices;
-  if (const uint32_t result = system.DeviceIdList("PCI", devices); result != kCrSuccess) {
+  if (const uint32_t result = configuration.DeviceIdList("PCI", devices); result != kCrSuccess) {
     return result;
   }
   if (devices.empty() || devices[0] == '\0') return kCrNoSuchValue;
 
   for (const char* device = devices.c_str(); *device != '\0'; device += std::strlen(device) + 1) {
     uint32_t characters = 0;
-    if (system.InterfaceListSize(device, characters) != kCrSuccess || characters <= 1) continue;
+    if (configuration.InterfaceListSize(device, characters) != kCrSuccess || characters <= 1)
+      continue;
     uint32_t devNode = 0;
-    if (const uint32_t result = system.LocateDevNode(device, devNode); result != kCrSuccess) {
+    if (const uint32_t result = configuration.LocateDevNode(device, devNode);
+        result != kCrSuccess) {
       return result;
     }
     uint32_t bytes = size;
-    return system.ReadDeviceKeyString(devNode, "InstallDir", directory, bytes);
+    return configuration.ReadDeviceKeyString(devNode, "InstallDir", directory, bytes);
   }
   return kCrNoSuchValue;
 }
 
-char* ResolveNexaLibraryPath(LoaderSystem& system, const char* name, char* output, uint32_t size) {
+char* ResolveNexaLibraryPath(ConfigurationManager& configuration, LoaderFiles& files,
+                             const char* name, char* output, uint32_t size) {
   if (name == nullptr || output == nullptr || size == 0) return nullptr;
 
   char directory[kNexaPathSize] = {};
-  if (FindNexaInstallDir(system, directory, sizeof directory) == 0) {
+  if (FindNexaInstallDir(configuration, directory, sizeof directory) == 0) {
     char candidate[kNexaPathSize];
     std::snprintf(candidate, sizeof candidate, "%s%s%s", directory, "\\", name);
-    if (IsReparsePoint(system, candidate)) {
+    if (IsReparsePoint(files, candidate)) {
       // A link planted where the library should be is removed and never followed.
-      RemoveLink(system, candidate);
-    } else if (system.FileExists(candidate)) {
+      RemoveLink(files, candidate);
+    } else if (files.FileExists(candidate)) {
       std::snprintf(output, size, "%s", candidate);
       return output;
     }
   }
 
   char systemDirectory[kNexaPathSize] = {};
-  const uint32_t length = system.SystemDirectory(systemDirectory, sizeof systemDirectory);
+  const uint32_t length = files.SystemDirectory(systemDirectory, sizeof systemDirectory);
   if (length == 0 || length >= sizeof systemDirectory) {
     std::snprintf(output, size, "%s", name);
     return output;
@@ -79,38 +82,42 @@ char* ResolveNexaLibraryPath(LoaderSystem& system, const char* name, char* outpu
   return output;
 }
 
-NexaStatus LoadNexaLibrary(LoaderSystem& system, NexaLoaderState* loader, const char* name) {
+NexaStatus LoadNexaLibrary(const NexaLoaderSystems& systems, NexaLoaderState* loader,
+                           const char* name) {
   if (loader == nullptr) return kNexaNullArgument;
 
   NexaStatus status = kNexaSuccess;
-  if (ResolveNexaLibraryPath(system, name, loader->path, sizeof loader->path) == nullptr) {
+  if (ResolveNexaLibraryPath(systems.configuration, systems.files, name, loader->path,
+                             sizeof loader->path) == nullptr) {
     status = kNexaNullArgument;
-  } else if (IsReparsePoint(system, loader->path) && !RemoveLink(system, loader->path)) {
+  } else if (IsReparsePoint(systems.files, loader->path) &&
+             !RemoveLink(systems.files, loader->path)) {
     status = kNexaNullArgument;
   } else {
     NexaModuleRecord& record = loader->moduleRecord.emplace();
-    record.module = system.LoadLibraryWithFlags(loader->path, kLoadLibrarySearchDefaultDirs);
-    record.loadError = record.module != nullptr ? 0 : system.LastError();
+    record.module =
+        systems.modules.LoadLibraryWithFlags(loader->path, kLoadLibrarySearchDefaultDirs);
+    record.loadError = record.module != nullptr ? 0 : systems.modules.LastError();
     if (record.module != nullptr) {
-      status = BindNexaInterface(system, loader);
+      status = BindNexaInterface(systems.modules, loader);
     } else {
       status = MapLoadError(record.loadError);
       // A failed load that left no error code is still a failure.
       if (status == kNexaSuccess) status = kNexaLoadFailed;
     }
   }
-  if (status != kNexaSuccess) UnloadNexaLibrary(system, loader);
+  if (status != kNexaSuccess) UnloadNexaLibrary(systems.modules, loader);
   return status;
 }
 
-NexaStatus BindNexaInterface(LoaderSystem& system, NexaLoaderState* loader) {
+NexaStatus BindNexaInterface(ModuleSystem& modules, NexaLoaderState* loader) {
   if (loader == nullptr) return kNexaNullArgument;
   if (!loader->moduleRecord || loader->moduleRecord->module == nullptr) return kNexaNotAvailable;
 
   if (loader->getter == nullptr) {
-    void* address = system.ProcAddress(loader->moduleRecord->module, "GetNexaInterface");
+    void* address = modules.ProcAddress(loader->moduleRecord->module, "GetNexaInterface");
     if (address == nullptr) {
-      loader->moduleRecord->loadError = system.LastError();
+      loader->moduleRecord->loadError = modules.LastError();
       return kNexaNoInterface;
     }
     loader->getter = reinterpret_cast<GetNexaInterfaceFn>(address);
@@ -135,10 +142,10 @@ NexaStatus BindNexaInterface(LoaderSystem& system, NexaLoaderState* loader) {
   return complete ? kNexaSuccess : kNexaNotAvailable;
 }
 
-void UnloadNexaLibrary(LoaderSystem& system, NexaLoaderState* loader) {
+void UnloadNexaLibrary(ModuleSystem& modules, NexaLoaderState* loader) {
   if (loader == nullptr) return;
   if (loader->moduleRecord && loader->moduleRecord->module != nullptr) {
-    system.UnloadModule(loader->moduleRecord->module);
+    modules.UnloadModule(loader->moduleRecord->module);
   }
   loader->moduleRecord.reset();
   loader->getter = nullptr;

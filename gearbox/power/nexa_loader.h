@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "power/loader_system.h"
+#include "power/configuration_manager.h"
+#include "power/loader_files.h"
+#include "power/module_system.h"
 #include "power/nexa_records.h"
 #include "power/nexa_status.h"
 
@@ -20,6 +22,13 @@ struct NexaModuleRecord {
   uint32_t loadError = 0;  // the Windows error the load left, recorded either way
 };
 
+// The operating system as the loader sees it; each must outlive whoever holds this.
+struct NexaLoaderSystems {
+  ConfigurationManager& configuration;
+  LoaderFiles& files;
+  ModuleSystem& modules;
+};
+
 struct NexaLoaderState {
   char path[kNexaPathSize] = {};
   std::optional<NexaModuleRecord> moduleRecord;
@@ -29,14 +38,15 @@ struct NexaLoaderState {
 
 // Reads the framework device's "InstallDir" into `directory`; 0 or a configuration-manager
 // or registry error, 3 when an argument is missing.
-uint32_t FindNexaInstallDir(LoaderSystem& system, char* directory, uint32_t size);
+uint32_t FindNexaInstallDir(ConfigurationManager& configuration, char* directory, uint32_t size);
 
 // The full path to load `name` from; null when an argument is missing.
-char* ResolveNexaLibraryPath(LoaderSystem& system, const char* name, char* output, uint32_t size);
+char* ResolveNexaLibraryPath(ConfigurationManager& configuration, LoaderFiles& files,
+                             const char* name, char* output, uint32_t size);
 
-// Each step asks the operating system through `system`.
-NexaStatus LoadNexaLibrary(LoaderSystem& system, NexaLoaderState* loader, const char* name);
-NexaStatus BindNexaInterface(LoaderSystem& system, NexaLoaderState* loader);
-void UnloadNexaLibrary(LoaderSystem& system, NexaLoaderState* loader);
+NexaStatus LoadNexaLibrary(const NexaLoaderSystems& systems, NexaLoaderState* loader,
+                           const char* name);
+NexaStatus BindNexaInterface(ModuleSystem& modules, NexaLoaderState* loader);
+void UnloadNexaLibrary(ModuleSystem& modules, NexaLoaderState* loader);
 
 }  // namespace gearbox

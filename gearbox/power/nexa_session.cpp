@@ -17,11 +17,12 @@ bool LibraryLoaded(const NexaLoaderState& loader) {
 }  // namespace
 
 NexaStatus NexaSession::Init() {
-  if (const NexaStatus status = LoadNexaLibrary(system_, &loader_, kNexaLibraryName); status != 0) {
+  if (const NexaStatus status = LoadNexaLibrary(systems_, &loader_, kNexaLibraryName);
+      status != 0) {
     return status;
   }
   if (loader_.iface.Initialize == nullptr) {
-    UnloadNexaLibrary(system_, &loader_);
+    UnloadNexaLibrary(systems_.modules, &loader_);
     return kNexaNotAvailable;
   }
   return loader_.iface.Initialize();
@@ -29,7 +30,7 @@ NexaStatus NexaSession::Init() {
 
 void NexaSession::Uninit() {
   if (loader_.iface.Uninitialize != nullptr) loader_.iface.Uninitialize();
-  UnloadNexaLibrary(system_, &loader_);
+  UnloadNexaLibrary(systems_.modules, &loader_);
 }
 
 NexaStatus NexaSession::Open() {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <mutex>
 
-#include "power/loader_system.h"
 #include "power/nexa_loader.h"
 #include "power/nexa_records.h"
 #include "power/nexa_status.h"
@@ -15,8 +14,8 @@ namespace gearbox {
 
 class NexaSession {
  public:
-  // Finds and loads the library through `system`, which must outlive the session.
-  explicit NexaSession(LoaderSystem& system) : system_(system) {}
+  // Finds and loads the library through `systems`, which must outlive the session.
+  explicit NexaSession(const NexaLoaderSystems& systems) : systems_(systems) {}
   NexaSession(const NexaSession&) = delete;
   NexaSession& operator=(const NexaSession&) = delete;
 
@@ -42,7 +41,7 @@ class NexaSession {
   const NexaInterface& Interface() const { return loader_.iface; }
 
  private:
-  LoaderSystem& system_;
+  NexaLoaderSystems systems_;
   // Serialises bring-up and teardown, so two threads that find no session at the same time
   // do not load and initialise the library twice.
   std::mutex bringUp_;

@@ -131,7 +131,8 @@ void TeardownStep(std::string_view name, Step step) noexcept {
 
 // Starts sampling with the controller in place; the result of the session. PrefMax is put
 // back and the framework session closed on every way out, after the controller has ended.
-int32_t RunWithController(const std::string& csvSwitch, SessionSystem& system, NexaSession& nexa) {
+int32_t RunWithController(const std::string& csvSwitch, const SessionServices& services,
+                          NexaSession& nexa) {
   // From here on, a console event that ends the process waits for the teardown.
   SessionState.Stop.Begin();
   const ScopeExit restorePlatform([&nexa] {
@@ -147,7 +148,7 @@ int32_t RunWithController(const std::string& csvSwitch, SessionSystem& system, N
 
   // Without the handler Ctrl-C would end the process with PrefMax left where it was: the
   // session does not run, and says so by its result.
-  if (!system.RegisterCtrlHandler()) return -1;
+  if (!services.ctrlHandler.RegisterCtrlHandler()) return -1;
   if (nexa.Open() != kNexaSuccess) {
     PrintMessage("Fatal Error: NEXA Init ...\n");
     return -1;
@@ -163,9 +164,9 @@ int32_t RunWithController(const std::string& csvSwitch, SessionSystem& system, N
   inputs.MetricsWindow = TuningState.MetricsWindow;
   inputs.ExitRequested = &SessionState.ExitRequested;
   inputs.Stop = &SessionState.Stop;
-  const bool ran = system.RunThread([&] {
-    SamplingThread(nexa, powerSharing, csvSwitch, system.Metrics(), inputs,
-                   [&](FW_STATUS status) { system.ShowStatus(status); });
+  const bool ran = services.threads.RunThread([&] {
+    SamplingThread(nexa, powerSharing, csvSwitch, services.metrics, inputs,
+                   [&](FW_STATUS status) { services.console.ShowStatus(status); });
   });
   if (!ran) {
     PrintMessage("Unable to start the sampling thread\n");
@@ -175,7 +176,7 @@ int32_t RunWithController(const std::string& csvSwitch, SessionSystem& system, N
 }
 
 int32_t RunSession(const std::string& processName, const std::string& csvSwitch,
-                   SessionSystem& system, NexaSession& nexa) {
+                   const SessionServices& services, NexaSession& nexa) {
   if (processName.empty()) {
     PrintMessage("Input process name is null\n");
     return -1;
@@ -192,18 +193,18 @@ int32_t RunSession(const std::string& processName, const std::string& csvSwitch,
     SessionState.Stop.Finish();
   });
 
-  if (!system.RequestTimerResolution(TuningState.SampleSleepMs)) {
+  if (!services.timer.RequestTimerResolution(TuningState.SampleSleepMs)) {
     PrintMessage("Not able to set the Windows sleep() resolution\n");
   }
-  if (!system.InitConsole()) {
+  if (!services.console.InitConsole()) {
     PrintMessage("\nFailed to initialize console.\n");
     return -1;
   }
 
-  FrameMetrics& metrics = system.Metrics();
+  FrameMetrics& metrics = services.metrics;
   const std::optional<FW_STATUS> initialized = InitializeMetrics(metrics);
   if (!initialized || *initialized != FW_STATUS_SUCCESS) {
-    if (initialized) system.ShowStatus(*initialized);
+    if (initialized) services.console.ShowStatus(*initialized);
     return -1;
   }
   if (metrics.SetGpuTelemetryPeriod(TuningState.TelemetryPeriod) != FW_STATUS_SUCCESS) {
@@ -212,7 +213,7 @@ int32_t RunSession(const std::string& processName, const std::string& csvSwitch,
 
   SessionState.ExitRequested.store(false);
   SessionState.TargetProcessName = processName;
-  SessionState.TargetProcessId = system.FindProcessByName(processName);
+  SessionState.TargetProcessId = services.processes.FindProcessByName(processName);
   if (SessionState.TargetProcessId == 0) {
     Line(processName + ": not found");
     return -1;
@@ -228,15 +229,15 @@ int32_t RunSession(const std::string& processName, const std::string& csvSwitch,
   PrintMessage("Monitoring Process Id: " + std::to_string(SessionState.TargetProcessId) + "\n");
   PrintMessage("Hit Ctrl-C to exit application.\n");
 
-  return RunWithController(csvSwitch, system, nexa);
+  return RunWithController(csvSwitch, services, nexa);
 }
 
 }  // namespace
 
-int32_t RunTuningSession(std::string processName, std::string csvSwitch, SessionSystem& system,
-                         NexaSession& nexa) noexcept {
+int32_t RunTuningSession(std::string processName, std::string csvSwitch,
+                         const SessionServices& services, NexaSession& nexa) noexcept {
   try {
-    return RunSession(processName, csvSwitch, system, nexa);
+    return RunSession(processName, csvSwitch, services, nexa);
   } catch (...) {
     ReportCaughtException(std::cout, "AutoPnPTuning");
     return -1;

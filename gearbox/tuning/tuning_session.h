@@ -5,31 +5,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "power/nexa_session.h"
-#include "tuning/frame_metrics.h"
+#include "tuning/session_services.h"
 #include "tuning/session_stop.h"
 
 namespace gearbox {
-
-// What a session needs of the system. The shipped form is Win32; tests use fakes.
-class SessionSystem {
- public:
-  virtual ~SessionSystem() = default;
-  // Asks for a system timer resolution of `ms`; false when refused.
-  virtual bool RequestTimerResolution(uint32_t ms) = 0;
-  virtual bool InitConsole() = 0;
-  virtual void ShowStatus(FW_STATUS status) = 0;
-  // The id of the first process whose executable name equals `name` exactly; 0 for none.
-  virtual uint32_t FindProcessByName(const std::string& name) = 0;
-  // Adds the session's console control handler; false when it cannot be added.
-  virtual bool RegisterCtrlHandler() = 0;
-  // Runs `body` on a new thread and waits for it; false when no thread could be started.
-  virtual bool RunThread(const std::function<void()>& body) = 0;
-  virtual FrameMetrics& Metrics() = 0;
-};
 
 struct TuningSessionState {
   std::string TargetProcessName;
@@ -57,7 +39,7 @@ bool HandleConsoleCtrl(uint32_t controlType);
 // it stopped during its checks and start (or could not run its sampling), 0 when it ran and was
 // torn down. An exception of any kind is reported on standard output and gives -1, after the
 // teardown of whatever the session had opened.
-int32_t RunTuningSession(std::string processName, std::string csvSwitch, SessionSystem& system,
-                         NexaSession& nexa) noexcept;
+int32_t RunTuningSession(std::string processName, std::string csvSwitch,
+                         const SessionServices& services, NexaSession& nexa) noexcept;
 
 }  // namespace gearbox

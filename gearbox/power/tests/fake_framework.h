@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "power/loader_system.h"
+#include "power/configuration_manager.h"
+#include "power/loader_files.h"
+#include "power/module_system.h"
 #include "power/nexa_records.h"
 #include "power/nexa_session.h"
 
@@ -62,8 +64,9 @@ struct FakeLibrary {
   int Count(const std::string& call) const;
 };
 
-// The fake operating system for the loader.
-struct FakeSystem final : LoaderSystem {
+// The fake operating system for the loader: one machine whose configuration manager, files
+// and module loader agree (a module loads when its file is there).
+struct FakeSystem final : ConfigurationManager, LoaderFiles, ModuleSystem {
   // Configuration manager
   uint32_t deviceListResult = 0;
   std::vector<std::string> devices;
@@ -91,6 +94,8 @@ struct FakeSystem final : LoaderSystem {
   std::string SystemLibraryPath() const {
     return systemDirectory + "\\Norvane\\NEXA\\nexacore.dll";
   }
+  // This machine as the loader's three systems.
+  NexaLoaderSystems Systems() { return {*this, *this, *this}; }
 
   uint32_t DeviceIdList(const char* enumerator, std::string& list) override;
   uint32_t InterfaceListSize(const char* deviceId, uint32_t& characters) override;
@@ -119,7 +124,7 @@ class FakeFramework {
 
   FakeSystem system;
   FakeLibrary library;
-  NexaSession session{system};
+  NexaSession session{system.Systems()};
 };
 
 // Captures std::cout and std::cerr while alive.

@@ -11,6 +11,7 @@ namespace gearbox {
 namespace {
 
 using testing::FakeFramework;
+using testing::FakeSystem;
 
 constexpr char kDevice[] = "PCI\\VEN_8086&DEV_A71D\\3&11583659&0&20";
 constexpr char kInstallDir[] = "C:\\Program Files\\Norvane\\NEXA";
@@ -23,9 +24,10 @@ void AddFrameworkDevice(FakeFramework& fake) {
   fake.system.installDir = kInstallDir;
 }
 
-std::string Resolve(LoaderSystem& system) {
+std::string Resolve(FakeSystem& system) {
   char output[kNexaPathSize];
-  const char* result = ResolveNexaLibraryPath(system, "nexacore.dll", output, sizeof output);
+  const char* result =
+      ResolveNexaLibraryPath(system, system, "nexacore.dll", output, sizeof output);
   return result != nullptr ? result : "(null)";
 }
 
@@ -125,16 +127,18 @@ TEST(ResolveNexaLibraryPath, TruncatesAt260BytesAndFallsBackToTheBareName) {
 
   char small[16];
   fake.system.systemDirectory = "C:\\windows\\system32";
-  EXPECT_STREQ(ResolveNexaLibraryPath(fake.system, "nexacore.dll", small, sizeof small),
-               "C:\\windows\\syst");
-  EXPECT_EQ(ResolveNexaLibraryPath(fake.system, nullptr, small, sizeof small), nullptr);
-  EXPECT_EQ(ResolveNexaLibraryPath(fake.system, "nexacore.dll", nullptr, 16), nullptr);
+  EXPECT_STREQ(
+      ResolveNexaLibraryPath(fake.system, fake.system, "nexacore.dll", small, sizeof small),
+      "C:\\windows\\syst");
+  EXPECT_EQ(ResolveNexaLibraryPath(fake.system, fake.system, nullptr, small, sizeof small),
+            nullptr);
+  EXPECT_EQ(ResolveNexaLibraryPath(fake.system, fake.system, "nexacore.dll", nullptr, 16), nullptr);
 }
 
 TEST(LoadNexaLibrary, LoadsTheFullPathWithSafeSearchFlagsAndBinds) {
   FakeFramework fake;
   NexaLoaderState loader;
-  ASSERT_EQ(LoadNexaLibrary(fake.system, &loader, "nexacore.dll"), 0u);
+  ASSERT_EQ(LoadNexaLibrary(fake.system.Systems(), &loader, "nexacore.dll"), 0u);
   EXPECT_EQ(fake.system.loadedPaths, std::vector<std::string>{fake.system.SystemLibraryPath()});
   EXPECT_EQ(fake.system.loadFlags, std::vector<uint32_t>{0x1000});
   EXPECT_TRUE(loader.iface.ExecuteCommand != nullptr);
@@ -157,7 +161,7 @@ TEST(LoadNexaLibrary, MapsLoadFailuresAndLeavesTheLoaderCleared) {
     FakeFramework fake;
     fake.system.loadError = c.windowsError;
     NexaLoaderState loader;
-    EXPECT_EQ(LoadNexaLibrary(fake.system, &loader, "nexacore.dll"), c.expected);
+    EXPECT_EQ(LoadNexaLibrary(fake.system.Systems(), &loader, "nexacore.dll"), c.expected);
     EXPECT_FALSE(loader.moduleRecord.has_value());
     EXPECT_TRUE(loader.iface.ExecuteCommand == nullptr);
   }
@@ -166,7 +170,7 @@ TEST(LoadNexaLibrary, MapsLoadFailuresAndLeavesTheLoaderCleared) {
 TEST(LoadNexaLibrary, HandlesAMissingLoaderALinkAndASilentFailure) {
   {
     FakeFramework fake;
-    EXPECT_EQ(LoadNexaLibrary(fake.system, nullptr, "nexacore.dll"), 2300u);
+    EXPECT_EQ(LoadNexaLibrary(fake.system.Systems(), nullptr, "nexacore.dll"), 2300u);
   }
   {
     // A link at the system path whose removal fails: nothing is loaded.
@@ -174,7 +178,7 @@ TEST(LoadNexaLibrary, HandlesAMissingLoaderALinkAndASilentFailure) {
     fake.system.attributes[fake.system.SystemLibraryPath()] = 0x420;
     fake.system.removeSucceeds = false;
     NexaLoaderState loader;
-    EXPECT_EQ(LoadNexaLibrary(fake.system, &loader, "nexacore.dll"), 2300u);
+    EXPECT_EQ(LoadNexaLibrary(fake.system.Systems(), &loader, "nexacore.dll"), 2300u);
     EXPECT_TRUE(fake.system.loadedPaths.empty());
   }
   {
@@ -182,7 +186,7 @@ TEST(LoadNexaLibrary, HandlesAMissingLoaderALinkAndASilentFailure) {
     FakeFramework fake;
     fake.system.attributes[fake.system.SystemLibraryPath()] = 0x420;
     NexaLoaderState loader;
-    EXPECT_EQ(LoadNexaLibrary(fake.system, &loader, "nexacore.dll"), 3000u);
+    EXPECT_EQ(LoadNexaLibrary(fake.system.Systems(), &loader, "nexacore.dll"), 3000u);
     EXPECT_EQ(fake.system.removedFiles.size(), 1u);
   }
   {
@@ -190,7 +194,7 @@ TEST(LoadNexaLibrary, HandlesAMissingLoaderALinkAndASilentFailure) {
     FakeFramework fake;
     fake.system.loadFailsSilently = true;
     NexaLoaderState loader;
-    EXPECT_EQ(LoadNexaLibrary(fake.system, &loader, "nexacore.dll"), 1801u);
+    EXPECT_EQ(LoadNexaLibrary(fake.system.Systems(), &loader, "nexacore.dll"), 1801u);
     EXPECT_FALSE(loader.moduleRecord.has_value());
   }
 }
@@ -200,20 +204,20 @@ TEST(BindNexaInterface, RejectsAMissingGetterAChangedHeaderAndMissingSlots) {
     FakeFramework fake;
     fake.system.exportsGetter = false;
     NexaLoaderState loader;
-    EXPECT_EQ(LoadNexaLibrary(fake.system, &loader, "nexacore.dll"), 3401u);
+    EXPECT_EQ(LoadNexaLibrary(fake.system.Systems(), &loader, "nexacore.dll"), 3401u);
     EXPECT_EQ(fake.system.freed, 1);
   }
   {
     FakeFramework fake;
     fake.library.getInterfaceStatus = 0x80004005;
     NexaLoaderState loader;
-    EXPECT_EQ(LoadNexaLibrary(fake.system, &loader, "nexacore.dll"), 0x80004005u);
+    EXPECT_EQ(LoadNexaLibrary(fake.system.Systems(), &loader, "nexacore.dll"), 0x80004005u);
   }
   {
     FakeFramework fake;
     fake.library.changeHeader = true;
     NexaLoaderState loader;
-    EXPECT_EQ(LoadNexaLibrary(fake.system, &loader, "nexacore.dll"), 1002u);
+    EXPECT_EQ(LoadNexaLibrary(fake.system.Systems(), &loader, "nexacore.dll"), 1002u);
     EXPECT_EQ(fake.system.freed, 1);
   }
   for (int slot = 1; slot <= 11; ++slot) {
@@ -222,7 +226,8 @@ TEST(BindNexaInterface, RejectsAMissingGetterAChangedHeaderAndMissingSlots) {
     fake.library.missingSlot = slot;
     NexaLoaderState loader;
     const bool optional = slot == 3 || slot == 7;
-    EXPECT_EQ(LoadNexaLibrary(fake.system, &loader, "nexacore.dll"), optional ? 0u : 1400u);
+    EXPECT_EQ(LoadNexaLibrary(fake.system.Systems(), &loader, "nexacore.dll"),
+              optional ? 0u : 1400u);
   }
   {
     FakeFramework fake;
@@ -235,7 +240,7 @@ TEST(BindNexaInterface, RejectsAMissingGetterAChangedHeaderAndMissingSlots) {
 TEST(BindNexaInterface, WritesTheHeaderAndVersionBeforeAsking) {
   FakeFramework fake;
   NexaLoaderState loader;
-  ASSERT_EQ(LoadNexaLibrary(fake.system, &loader, "nexacore.dll"), 0u);
+  ASSERT_EQ(LoadNexaLibrary(fake.system.Systems(), &loader, "nexacore.dll"), 0u);
   EXPECT_EQ(uint32_t{loader.iface.signature}, 7u);
   EXPECT_EQ(uint16_t{loader.iface.version}, 1u);
   EXPECT_EQ(uint16_t{loader.iface.recordSize}, 156u);

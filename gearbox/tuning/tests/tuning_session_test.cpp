@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "power/platform_commands.h"
-#include "tuning/tests/fake_frame_metrics.h"
+#include "tuning/tests/fake_session_services.h"
 #include "tuning/tests/tuning_fixtures.h"
 #include "tuning/tuning_config_loader.h"
 
@@ -23,9 +23,9 @@ namespace gearbox {
 namespace {
 
 using testing::CapturedConsole;
-using testing::FakeFrameMetrics;
 using testing::FakeFramework;
 using testing::FakeSample;
+using testing::FakeSessionServices;
 using testing::TemporaryWorkingFolder;
 
 constexpr char kConfig[] = R"([
@@ -33,46 +33,6 @@ constexpr char kConfig[] = R"([
    "kSleepTime": 100, "process_name": "Spaceship.exe", "kWindowSize": 200.0,
    "GPUTelemetryPeriod": 100, "Model": "kestrel"}
 ])";
-
-class FakeSessionSystem final : public SessionSystem {
- public:
-  bool timerGranted = true;
-  bool console = true;
-  uint32_t processId = 4242;
-  bool handlerAdded = true;
-  bool threadStarts = true;
-  bool threadAllocationFails = false;
-  FakeFrameMetrics metrics;
-  std::vector<std::string> calls;
-  std::vector<FW_STATUS> shown;
-
-  bool RequestTimerResolution(uint32_t ms) override {
-    calls.push_back("timer " + std::to_string(ms));
-    return timerGranted;
-  }
-  bool InitConsole() override {
-    calls.push_back("console");
-    return console;
-  }
-  void ShowStatus(FW_STATUS status) override { shown.push_back(status); }
-  uint32_t FindProcessByName(const std::string& name) override {
-    calls.push_back("find " + name);
-    return processId;
-  }
-  bool RegisterCtrlHandler() override {
-    calls.push_back("handler");
-    return handlerAdded;
-  }
-  bool RunThread(const std::function<void()>& body) override {
-    calls.push_back("thread");
-    if (threadAllocationFails) throw std::bad_alloc();
-    if (!threadStarts) return false;
-    std::thread sampling(body);
-    sampling.join();
-    return true;
-  }
-  FrameMetrics& Metrics() override { return metrics; }
-};
 
 // A session's surroundings: a working folder with pnp_conf.json, the platform, the console.
 // The calls of both libraries go to one log, the platform library's.
@@ -89,7 +49,7 @@ struct SessionRig {
     if (handler.joinable()) handler.join();
   }
   int32_t Run(const std::string& name = "Spaceship.exe", const std::string& csv = "0") {
-    const int32_t result = RunTuningSession(name, csv, system, platform.session);
+    const int32_t result = RunTuningSession(name, csv, system.Services(), platform.session);
     if (handler.joinable()) handler.join();
     return result;
   }
@@ -118,7 +78,7 @@ struct SessionRig {
 
   TemporaryWorkingFolder folder;
   FakeFramework platform;
-  FakeSessionSystem system;
+  FakeSessionServices system;
   CapturedConsole console;
   std::thread handler;
   bool handlerResult = true;
@@ -217,7 +177,7 @@ TEST(TuningSession, RunsUntilTheTargetEndsAndTearsDown) {
                                       "Uninitialize",
                                       "fwStopStream 4242",
                                       "fwShutdown"}));
-  EXPECT_EQ(rig.system.shown, std::vector<FW_STATUS>{16});
+  EXPECT_EQ(rig.system.console.shown, std::vector<FW_STATUS>{16});
   EXPECT_EQ(rig.platform.library.prefMax, 10000u);
   EXPECT_EQ(rig.platform.session.Handle(), -1) << "the framework session is closed";
   EXPECT_EQ(rig.platform.system.freed, 1);
@@ -231,7 +191,7 @@ TEST(TuningSession, StopsOnEachStartFailure) {
     std::function<void(SessionRig&)> arrange;
     std::string outEnd;
   } kCases[] = {
-      {"no console", [](SessionRig& r) { r.system.console = false; },
+      {"no console", [](SessionRig& r) { r.system.console.available = false; },
        "\nFailed to initialize console.\n"},
       {"fwInitialize status", [](SessionRig& r) { r.system.metrics.initializeStatus = 8; },
        kConfigLine},
@@ -243,7 +203,7 @@ TEST(TuningSession, StopsOnEachStartFailure) {
       {"fwInitialize raises no exception object",
        [](SessionRig& r) { r.RaiseFromMetrics("fwInitialize", 1, [] { throw 3; }); },
        "fwInitialize caused an unexpected exception\n"},
-      {"target not running", [](SessionRig& r) { r.system.processId = 0; },
+      {"target not running", [](SessionRig& r) { r.system.processes.processId = 0; },
        "Spaceship.exe: not found\n"},
   };
   for (const auto& c : kCases) {
@@ -260,7 +220,7 @@ TEST(TuningSession, StopsOnEachStartFailure) {
   SessionRig rig;
   rig.system.metrics.initializeStatus = 8;
   rig.Run();
-  EXPECT_EQ(rig.system.shown, std::vector<FW_STATUS>{8});
+  EXPECT_EQ(rig.system.console.shown, std::vector<FW_STATUS>{8});
 }
 
 TEST(TuningSession, ReportsAndGoesOnPastStepsThatMayFail) {
@@ -269,7 +229,7 @@ TEST(TuningSession, ReportsAndGoesOnPastStepsThatMayFail) {
     std::function<void(SessionRig&)> arrange;
     std::string line;
   } kCases[] = {
-      {"timer refused", [](SessionRig& r) { r.system.timerGranted = false; },
+      {"timer refused", [](SessionRig& r) { r.system.timer.granted = false; },
        "Not able to set the Windows sleep() resolution\n"},
       {"bad array new length",
        [](SessionRig& r) {
@@ -307,10 +267,10 @@ TEST(TuningSession, FailsWithAFullTeardownWhenItCannotSample) {
     std::function<void(SessionRig&)> arrange;
     std::string shown;
   } kCases[] = {
-      {"handler not registered", [](SessionRig& r) { r.system.handlerAdded = false; }, ""},
+      {"handler not registered", [](SessionRig& r) { r.system.ctrlHandler.added = false; }, ""},
       {"no framework session", [](SessionRig& r) { r.platform.system.attributes.clear(); },
        "Fatal Error: NEXA Init ...\n"},
-      {"no sampling thread", [](SessionRig& r) { r.system.threadStarts = false; },
+      {"no sampling thread", [](SessionRig& r) { r.system.threads.starts = false; },
        kEcho + "Unable to start the sampling thread\n"},
   };
   for (const auto& c : kCases) {
@@ -380,7 +340,7 @@ TEST(TuningSession, EveryWayOutTearsDownInOrder) {
        10000,
        {kExecute + kCmdSetPrefMax, "Uninitialize", "fwStopStream 4242", "fwShutdown"}},
       {"no memory for the sampling thread",
-       [](SessionRig& r) { r.system.threadAllocationFails = true; }, -1,
+       [](SessionRig& r) { r.system.threads.allocationFails = true; }, -1,
        "AutoPnPTuning: a standard exception was caught, with message 'std::bad_alloc'\n", 10000,
        kTeardownCalls},
       {"the processor name query raises, before the controller",

@@ -11,7 +11,9 @@
 #include "installed_standin.h"
 #include "power/nexa_session.h"
 #include "power/platform_commands.h"
-#include "power/win32/loader_system.h"
+#include "power/win32/configuration_manager.h"
+#include "power/win32/loader_files.h"
+#include "power/win32/module_system.h"
 #include "registry_store.h"
 
 namespace gearbox {
@@ -32,11 +34,19 @@ class CapturedErr {
   std::streambuf* saved_;
 };
 
+// The operating system's own calls for the loader.
+struct Win32Systems {
+  NexaLoaderSystems Systems() { return {configuration, files, modules}; }
+  Win32ConfigurationManager configuration;
+  Win32LoaderFiles files;
+  Win32ModuleSystem modules;
+};
+
 bool StandinLoaded() { return ::GetModuleHandleA("nexacore.dll") != nullptr; }
 
 TEST(NexaLoaderOnWindows, LoadsFromTheSystemFolderAndOpensOneSession) {
-  Win32LoaderSystem system;
-  NexaSession session(system);
+  Win32Systems system;
+  NexaSession session(system.Systems());
   InstalledStandin standin;
   ASSERT_TRUE(standin.ok());
   RegistryStore store;
@@ -66,8 +76,8 @@ TEST(NexaLoaderOnWindows, LoadsFromTheSystemFolderAndOpensOneSession) {
 }
 
 TEST(NexaLoaderOnWindows, NeverLoadsALibraryFromTheCurrentFolder) {
-  Win32LoaderSystem system;
-  NexaSession session(system);
+  Win32Systems system;
+  NexaSession session(system.Systems());
   InstalledStandin standin(false);
   char temp[MAX_PATH] = {};
   ::GetTempPathA(MAX_PATH, temp);
@@ -93,8 +103,8 @@ TEST(NexaLoaderOnWindows, NeverLoadsALibraryFromTheCurrentFolder) {
 }
 
 TEST(NexaLoaderOnWindows, ReportsAFileThatIsNoLibrary) {
-  Win32LoaderSystem system;
-  NexaSession session(system);
+  Win32Systems system;
+  NexaSession session(system.Systems());
   InstalledStandin standin;
   ASSERT_TRUE(standin.ok());
   {
@@ -107,8 +117,8 @@ TEST(NexaLoaderOnWindows, ReportsAFileThatIsNoLibrary) {
 }
 
 TEST(NexaLoaderOnWindows, ReportsEveryInjectedFault) {
-  Win32LoaderSystem system;
-  NexaSession session(system);
+  Win32Systems system;
+  NexaSession session(system.Systems());
   const struct {
     const char* name;
     const char* fault;  // a Faults value, or a command text for CommandStatus
@@ -152,8 +162,8 @@ TEST(NexaLoaderOnWindows, ReportsEveryInjectedFault) {
 }
 
 TEST(NexaLoaderOnWindows, ReleaseWithoutASessionStillUnloads) {
-  Win32LoaderSystem system;
-  NexaSession session(system);
+  Win32Systems system;
+  NexaSession session(system.Systems());
   InstalledStandin standin;
   ASSERT_TRUE(standin.ok());
   RegistryStore store;
@@ -171,8 +181,8 @@ TEST(NexaLoaderOnWindows, ReleaseWithoutASessionStillUnloads) {
 }
 
 TEST(NexaLoaderOnWindows, ABringUpRepeatedAfterAFailedSessionDoesNotLoadTwice) {
-  Win32LoaderSystem system;
-  NexaSession session(system);
+  Win32Systems system;
+  NexaSession session(system.Systems());
   InstalledStandin standin;
   ASSERT_TRUE(standin.ok());
   RegistryStore store;

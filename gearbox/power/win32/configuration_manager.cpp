@@ -1,6 +1,7 @@
-// The loader's operating-system calls on Windows: configuration manager, registry, files,
-// system folder and module loading.
-#include "power/win32/loader_system.h"
+// The configuration manager's calls on Windows: present devices, their
+// framework interfaces, and a string value of a device's hardware key in the
+// registry.
+#include "power/win32/configuration_manager.h"
 
 #include <windows.h>
 #include <cfgmgr32.h>
@@ -10,7 +11,8 @@
 namespace gearbox {
 namespace {
 
-// {EE27098E-1B22-472A-89D8-5CCCE16B1356}: the framework device's interface class.
+// {EE27098E-1B22-472A-89D8-5CCCE16B1356}: the framework device's interface
+// class.
 GUID FrameworkInterfaceClass() {
   return GUID{0xEE27098E, 0x1B22, 0x472A, {0x89, 0xD8, 0x5C, 0xCC, 0xE1, 0x6B, 0x13, 0x56}};
 }
@@ -30,7 +32,7 @@ using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 
 }  // namespace
 
-uint32_t Win32LoaderSystem::DeviceIdList(const char* enumerator, std::string& list) {
+uint32_t Win32ConfigurationManager::DeviceIdList(const char* enumerator, std::string& list) {
   ULONG characters = 0;
   CONFIGRET result =
       ::CM_Get_Device_ID_List_SizeA(&characters, enumerator, kPresentDevicesOfEnumerator);
@@ -45,7 +47,7 @@ uint32_t Win32LoaderSystem::DeviceIdList(const char* enumerator, std::string& li
   return CR_SUCCESS;
 }
 
-uint32_t Win32LoaderSystem::InterfaceListSize(const char* deviceId, uint32_t& characters) {
+uint32_t Win32ConfigurationManager::InterfaceListSize(const char* deviceId, uint32_t& characters) {
   GUID interfaceClass = FrameworkInterfaceClass();
   ULONG size = 0;
   const CONFIGRET result = ::CM_Get_Device_Interface_List_SizeA(
@@ -54,7 +56,7 @@ uint32_t Win32LoaderSystem::InterfaceListSize(const char* deviceId, uint32_t& ch
   return result;
 }
 
-uint32_t Win32LoaderSystem::LocateDevNode(const char* deviceId, uint32_t& devNode) {
+uint32_t Win32ConfigurationManager::LocateDevNode(const char* deviceId, uint32_t& devNode) {
   DEVINST node = 0;
   const CONFIGRET result =
       ::CM_Locate_DevNodeA(&node, const_cast<char*>(deviceId), CM_LOCATE_DEVNODE_NORMAL);
@@ -62,8 +64,8 @@ uint32_t Win32LoaderSystem::LocateDevNode(const char* deviceId, uint32_t& devNod
   return result;
 }
 
-uint32_t Win32LoaderSystem::ReadDeviceKeyString(uint32_t devNode, const char* valueName,
-                                                char* buffer, uint32_t& size) {
+uint32_t Win32ConfigurationManager::ReadDeviceKeyString(uint32_t devNode, const char* valueName,
+                                                        char* buffer, uint32_t& size) {
   HKEY opened = nullptr;
   const CONFIGRET result = ::CM_Open_DevNode_Key(devNode, KEY_READ, 0, RegDisposition_OpenExisting,
                                                  &opened, CM_REGISTRY_HARDWARE);
@@ -77,33 +79,5 @@ uint32_t Win32LoaderSystem::ReadDeviceKeyString(uint32_t devNode, const char* va
   size = bytes;
   return static_cast<uint32_t>(status);
 }
-
-uint32_t Win32LoaderSystem::FileAttributes(const char* path) { return ::GetFileAttributesA(path); }
-
-bool Win32LoaderSystem::FileExists(const char* path) {
-  return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool Win32LoaderSystem::RemoveDirectoryLink(const char* path) {
-  return ::RemoveDirectoryA(path) != FALSE;
-}
-
-bool Win32LoaderSystem::RemoveFileLink(const char* path) { return ::DeleteFileA(path) != FALSE; }
-
-uint32_t Win32LoaderSystem::SystemDirectory(char* buffer, uint32_t size) {
-  return ::GetSystemDirectoryA(buffer, size);
-}
-
-void* Win32LoaderSystem::LoadLibraryWithFlags(const char* path, uint32_t flags) {
-  return ::LoadLibraryExA(path, nullptr, flags);
-}
-
-void* Win32LoaderSystem::ProcAddress(void* module, const char* name) {
-  return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(module), name));
-}
-
-void Win32LoaderSystem::UnloadModule(void* module) { ::FreeLibrary(static_cast<HMODULE>(module)); }
-
-uint32_t Win32LoaderSystem::LastError() { return ::GetLastError(); }
 
 }  // namespace gearbox
