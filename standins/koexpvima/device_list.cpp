@@ -35,16 +35,16 @@ std::vector<ListedDevice> ParseList(std::string_view text) {
 
 }  // namespace
 
-DeviceList DeviceList::Read(FaultSource& faults) {
+DeviceList DeviceList::Read(InjectedFaults& faults) {
   DeviceList list;
-  if (faults.FaultValue(names::kNoDevice) != 0) return list;
-  const std::string configured = faults.FaultText(names::kDevices);
+  if (faults.Value(names::kNoDevice) != 0) return list;
+  const std::string configured = faults.Text(names::kDevices);
   if (configured.empty()) {
     list.devices_.push_back({kKoExpIntegratedGpu, kDefaultDeviceName});
   } else {
     list.devices_ = ParseList(configured);
   }
-  list.endless_ = faults.FaultValue(names::kEndlessDevices) != 0;
+  list.endless_ = faults.Value(names::kEndlessDevices) != 0;
   return list;
 }
 

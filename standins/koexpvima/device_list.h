@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "abi/koexp_records.h"
-#include "fault_source.h"
+#include "injected_faults.h"
 
 namespace koexp_standin {
 
@@ -24,7 +24,7 @@ class DeviceList {
   // The list as the faults set it now: none with NoDevice; Devices ("type:name;..."; an
   // entry of another form is left out, a name cut at 128 bytes) or else the default
   // device; repeated without end with EndlessDevices.
-  static DeviceList Read(FaultSource& faults);
+  static DeviceList Read(InjectedFaults& faults);
 
   // The device at `index`, none past the end of a list that ends.
   std::optional<ListedDevice> At(uint32_t index) const;

@@ -49,8 +49,8 @@ int32_t Guarded(Body body) noexcept {
 }  // namespace
 
 int32_t Renderer::Injected(std::string_view operation) {
-  faults_.CountCall(operation);
-  return static_cast<int32_t>(faults_.FaultValue(operation));
+  calls_.Count(operation);
+  return static_cast<int32_t>(faults_.Value(operation));
 }
 
 int32_t Renderer::Reserved(std::string_view operation) {
@@ -67,7 +67,7 @@ Renderer::Context* Renderer::Find(KoExpContext handle) {
 
 int32_t Renderer::EnumerateDevice(KoExpDeviceInfo* info, uint32_t index) {
   return Guarded([&] {
-    faults_.SetCallValue(names::kEnumerateIndex, index);
+    calls_.SetValue(names::kEnumerateIndex, index);
     if (const int32_t injected = Injected("EnumerateDevice"); injected != kSuccess) {
       return injected;
     }
@@ -117,7 +117,7 @@ int32_t Renderer::SetConfig(KoExpContext handle, const KoExpVimaConfig* config) 
   return Guarded([&] {
     std::optional<KoExpVimaConfig> header;
     if (config != nullptr) header = *config;
-    faults_.SetCallValue(names::kConfigType, header ? header->type : 0);
+    calls_.SetValue(names::kConfigType, header ? header->type : 0);
     if (const int32_t injected = Injected("SetConfig"); injected != kSuccess) return injected;
     std::lock_guard lock(mutex_);
     Context* context = Find(handle);
@@ -125,7 +125,7 @@ int32_t Renderer::SetConfig(KoExpContext handle, const KoExpVimaConfig* config) 
     std::optional<EffectUpdate> update;
     if (header) update = ReadConfig(*header);
     if (!update) {
-      faults_.CountCall(names::kConfigRefused);
+      calls_.Count(names::kConfigRefused);
       return kInvalidArgument;
     }
     auto settings = std::make_shared<EffectSettings>(*context->settings);
@@ -146,7 +146,7 @@ int32_t Renderer::PrepareProcessing(KoExpContext handle, const char* cacheFolder
     const std::optional<std::string_view> folder = PathOf(cacheFolder);
     if (!folder) return kInvalidArgument;
     context->prepared = true;
-    faults_.SetCallText(names::kCacheFolder, *folder);
+    calls_.SetText(names::kCacheFolder, *folder);
     return kSuccess;
   });
 }
@@ -164,13 +164,13 @@ int32_t Renderer::ProcessingFrame(KoExpContext handle, const KoExpVimaImage* inp
     const std::optional<FramePair> frame = ReadFramePair(*input, *output);
     if (!frame) return kInvalidArgument;
     if (!context->prepared) return kNotPrepared;
-    const std::chrono::milliseconds delay(faults_.FaultValue(names::kFrameDelayMs));
+    const std::chrono::milliseconds delay(faults_.Value(names::kFrameDelayMs));
     if (!context->worker.Submit(*frame, context->settings, delay)) return kBusy;
-    faults_.CountCall(names::kFrameSubmitted);
-    faults_.SetCallValue(names::kFrameFormat, static_cast<uint32_t>(frame->input.format));
-    faults_.SetCallValue(names::kFrameWidth, static_cast<uint32_t>(frame->input.width));
-    faults_.SetCallValue(names::kFrameHeight, static_cast<uint32_t>(frame->input.height));
-    faults_.SetCallValue(names::kFrameEffects, context->settings->EnabledEffects());
+    calls_.Count(names::kFrameSubmitted);
+    calls_.SetValue(names::kFrameFormat, static_cast<uint32_t>(frame->input.format));
+    calls_.SetValue(names::kFrameWidth, static_cast<uint32_t>(frame->input.width));
+    calls_.SetValue(names::kFrameHeight, static_cast<uint32_t>(frame->input.height));
+    calls_.SetValue(names::kFrameEffects, context->settings->EnabledEffects());
     return kSuccess;
   });
 }
@@ -193,7 +193,7 @@ int32_t Renderer::SyncOperation(KoExpContext handle) {
       case FrameWorker::Progress::Running:
         return kStillRunning;
       case FrameWorker::Progress::Finished:
-        faults_.CountCall(names::kSyncFinished);
+        calls_.Count(names::kSyncFinished);
         return kSuccess;
       case FrameWorker::Progress::Failed:
         return kInternalFailure;

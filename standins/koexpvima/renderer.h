@@ -11,15 +11,16 @@
 #include <string_view>
 
 #include "abi/koexp_interface.h"
+#include "call_log.h"
 #include "effect_settings.h"
-#include "fault_source.h"
 #include "frame_worker.h"
+#include "injected_faults.h"
 
 namespace koexp_standin {
 
 class Renderer final : public IKoExpVimaInterface {
  public:
-  explicit Renderer(FaultSource& faults) : faults_(faults) {}
+  Renderer(InjectedFaults& faults, CallLog& calls) : faults_(faults), calls_(calls) {}
   ~Renderer() = default;
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -54,7 +55,8 @@ class Renderer final : public IKoExpVimaInterface {
   // The live context of `handle`, or null. The caller holds mutex_.
   Context* Find(KoExpContext handle);
 
-  FaultSource& faults_;
+  InjectedFaults& faults_;
+  CallLog& calls_;
   std::mutex mutex_;
   std::set<uintptr_t> devices_;
   std::map<uintptr_t, std::unique_ptr<Context>> contexts_;

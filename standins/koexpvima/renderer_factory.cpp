@@ -6,8 +6,9 @@
 #include <set>
 
 #include "abi/koexp_interface.h"
+#include "call_log.h"
 #include "fault_names.h"
-#include "fault_source.h"
+#include "injected_faults.h"
 #include "renderer.h"
 
 namespace koexp_standin {
@@ -30,10 +31,11 @@ using namespace koexp_standin;
 
 IKoExpVimaInterface* KoExpVimaRendererFactory::CreateRenderer() {
   try {
-    FaultSource& faults = ProcessFaultSource();
-    faults.CountCall(names::kCreateRenderer);
-    if (faults.FaultValue(names::kCreateRenderer) != 0) return nullptr;
-    auto renderer = std::make_unique<Renderer>(faults);
+    CallLog& calls = ProcessCallLog();
+    InjectedFaults& faults = ProcessFaults();
+    calls.Count(names::kCreateRenderer);
+    if (faults.Value(names::kCreateRenderer) != 0) return nullptr;
+    auto renderer = std::make_unique<Renderer>(faults, calls);
     LiveRenderers& live = Live();
     std::lock_guard lock(live.mutex);
     live.renderers.insert(renderer.get());
@@ -45,7 +47,7 @@ IKoExpVimaInterface* KoExpVimaRendererFactory::CreateRenderer() {
 
 void KoExpVimaRendererFactory::DestroyRenderer(IKoExpVimaInterface* renderer) {
   try {
-    ProcessFaultSource().CountCall(names::kDestroyRenderer);
+    ProcessCallLog().Count(names::kDestroyRenderer);
     std::unique_ptr<Renderer> owned;
     {
       LiveRenderers& live = Live();

@@ -1,21 +1,32 @@
-// Resets and sets the stand-in's faults through the fault source of this build.
+// Resets and sets the stand-in's faults, and reads its call log, through the stores of
+// this build.
 #include "koexp_standin_faults.h"
 
+#include "call_log.h"
 #include "fault_names.h"
-#include "fault_source.h"
+#include "injected_faults.h"
 
 namespace koexp_standin {
 
-StandinFaults::StandinFaults() { ProcessFaultSource().Reset(); }
+namespace {
 
-StandinFaults::~StandinFaults() { ProcessFaultSource().Reset(); }
+void ForgetAll() {
+  ProcessFaults().Reset();
+  ProcessCallLog().Reset();
+}
+
+}  // namespace
+
+StandinFaults::StandinFaults() { ForgetAll(); }
+
+StandinFaults::~StandinFaults() { ForgetAll(); }
 
 void StandinFaults::SetStatus(const std::string& operation, int32_t status) {
-  ProcessFaultSource().SetFaultValue(operation, static_cast<uint32_t>(status));
+  ProcessFaults().SetValue(operation, static_cast<uint32_t>(status));
 }
 
 void StandinFaults::SetFrameDelayMs(uint32_t delayMs) {
-  ProcessFaultSource().SetFaultValue(names::kFrameDelayMs, delayMs);
+  ProcessFaults().SetValue(names::kFrameDelayMs, delayMs);
 }
 
 void StandinFaults::SetDevices(const std::vector<Device>& devices) {
@@ -24,20 +35,20 @@ void StandinFaults::SetDevices(const std::vector<Device>& devices) {
     if (!list.empty()) list += ';';
     list += std::to_string(device.type) + ':' + device.name;
   }
-  ProcessFaultSource().SetFaultValue(names::kNoDevice, devices.empty() ? 1 : 0);
-  ProcessFaultSource().SetFaultText(names::kDevices, list);
+  ProcessFaults().SetValue(names::kNoDevice, devices.empty() ? 1 : 0);
+  ProcessFaults().SetText(names::kDevices, list);
 }
 
 void StandinFaults::SetEndlessDevices(bool endless) {
-  ProcessFaultSource().SetFaultValue(names::kEndlessDevices, endless ? 1 : 0);
+  ProcessFaults().SetValue(names::kEndlessDevices, endless ? 1 : 0);
 }
 
 uint32_t StandinFaults::Calls(const std::string& name) const {
-  return ProcessFaultSource().CallValue(name);
+  return ProcessCallLog().Value(name);
 }
 
 std::string StandinFaults::CallText(const std::string& name) const {
-  return ProcessFaultSource().CallText(name);
+  return ProcessCallLog().Text(name);
 }
 
 }  // namespace koexp_standin
