@@ -106,7 +106,7 @@ NexaStatus LoadNexaLibrary(const NexaLoaderSystems& systems, NexaLoaderState* lo
       if (status == kNexaSuccess) status = kNexaLoadFailed;
     }
   }
-  if (status != kNexaSuccess) UnloadNexaLibrary(systems.modules, loader);
+  if (status != kNexaSuccess) UnloadNexaLibrary(loader);
   return status;
 }
 
@@ -115,7 +115,7 @@ NexaStatus BindNexaInterface(ModuleSystem& modules, NexaLoaderState* loader) {
   if (!loader->moduleRecord || loader->moduleRecord->module == nullptr) return kNexaNotAvailable;
 
   if (loader->getter == nullptr) {
-    void* address = modules.ProcAddress(loader->moduleRecord->module, "GetNexaInterface");
+    void* address = loader->moduleRecord->module->ProcAddress("GetNexaInterface");
     if (address == nullptr) {
       loader->moduleRecord->loadError = modules.LastError();
       return kNexaNoInterface;
@@ -142,11 +142,8 @@ NexaStatus BindNexaInterface(ModuleSystem& modules, NexaLoaderState* loader) {
   return complete ? kNexaSuccess : kNexaNotAvailable;
 }
 
-void UnloadNexaLibrary(ModuleSystem& modules, NexaLoaderState* loader) {
+void UnloadNexaLibrary(NexaLoaderState* loader) {
   if (loader == nullptr) return;
-  if (loader->moduleRecord && loader->moduleRecord->module != nullptr) {
-    modules.UnloadModule(loader->moduleRecord->module);
-  }
   loader->moduleRecord.reset();
   loader->getter = nullptr;
   loader->iface = NexaInterface{};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "power/configuration_manager.h"
@@ -18,8 +19,8 @@ inline constexpr char kNexaLibraryName[] = "nexacore.dll";
 inline constexpr uint32_t kLoadLibrarySearchDefaultDirs = 0x1000;
 
 struct NexaModuleRecord {
-  void* module = nullptr;
-  uint32_t loadError = 0;  // the Windows error the load left, recorded either way
+  std::unique_ptr<LoadedModule> module;  // the library's only owner
+  uint32_t loadError = 0;                // the Windows error the load left, recorded either way
 };
 
 // The operating system as the loader sees it; each must outlive whoever holds this.
@@ -47,6 +48,6 @@ char* ResolveNexaLibraryPath(ConfigurationManager& configuration, LoaderFiles& f
 NexaStatus LoadNexaLibrary(const NexaLoaderSystems& systems, NexaLoaderState* loader,
                            const char* name);
 NexaStatus BindNexaInterface(ModuleSystem& modules, NexaLoaderState* loader);
-void UnloadNexaLibrary(ModuleSystem& modules, NexaLoaderState* loader);
+void UnloadNexaLibrary(NexaLoaderState* loader);
 
 }  // namespace gearbox

@@ -22,7 +22,7 @@ NexaStatus NexaSession::Init() {
     return status;
   }
   if (loader_.iface.Initialize == nullptr) {
-    UnloadNexaLibrary(systems_.modules, &loader_);
+    UnloadNexaLibrary(&loader_);
     return kNexaNotAvailable;
   }
   return loader_.iface.Initialize();
@@ -30,7 +30,7 @@ NexaStatus NexaSession::Init() {
 
 void NexaSession::Uninit() {
   if (loader_.iface.Uninitialize != nullptr) loader_.iface.Uninitialize();
-  UnloadNexaLibrary(systems_.modules, &loader_);
+  UnloadNexaLibrary(&loader_);
 }
 
 NexaStatus NexaSession::Open() {

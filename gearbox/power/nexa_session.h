@@ -14,7 +14,8 @@ namespace gearbox {
 
 class NexaSession {
  public:
-  // Finds and loads the library through `systems`, which must outlive the session.
+  // Finds and loads the library through `systems`, which must outlive the session. A
+  // session destroyed with its library loaded unloads it without calling it.
   explicit NexaSession(const NexaLoaderSystems& systems) : systems_(systems) {}
   NexaSession(const NexaSession&) = delete;
   NexaSession& operator=(const NexaSession&) = delete;

@@ -128,6 +128,26 @@ uint32_t FakeGetNexaInterface(NexaInterface* record) {
   return 0;
 }
 
+// The fake library as loaded: it exports GetNexaInterface unless told not to.
+class FakeModule final : public LoadedModule {
+ public:
+  explicit FakeModule(FakeSystem& system) : system_(system) {}
+  FakeModule(const FakeModule&) = delete;
+  FakeModule& operator=(const FakeModule&) = delete;
+  ~FakeModule() override { ++system_.freed; }
+
+  void* ProcAddress(const char* name) override {
+    if (!system_.exportsGetter || std::strcmp(name, "GetNexaInterface") != 0) {
+      system_.lastError = 127;
+      return nullptr;
+    }
+    return reinterpret_cast<void*>(&FakeGetNexaInterface);
+  }
+
+ private:
+  FakeSystem& system_;
+};
+
 }  // namespace
 
 int FakeLibrary::Count(const std::string& call) const {
@@ -189,7 +209,7 @@ uint32_t FakeSystem::SystemDirectory(char* buffer, uint32_t size) {
   return static_cast<uint32_t>(systemDirectory.size());
 }
 
-void* FakeSystem::LoadLibraryWithFlags(const char* path, uint32_t flags) {
+std::unique_ptr<LoadedModule> FakeSystem::LoadLibraryWithFlags(const char* path, uint32_t flags) {
   loadedPaths.push_back(path);
   loadFlags.push_back(flags);
   if (loadFailsSilently) {
@@ -200,18 +220,8 @@ void* FakeSystem::LoadLibraryWithFlags(const char* path, uint32_t flags) {
     lastError = loadError != 0 ? loadError : 126;
     return nullptr;
   }
-  return activeLibrary;
+  return std::make_unique<FakeModule>(*this);
 }
-
-void* FakeSystem::ProcAddress(void*, const char* name) {
-  if (!exportsGetter || std::strcmp(name, "GetNexaInterface") != 0) {
-    lastError = 127;
-    return nullptr;
-  }
-  return reinterpret_cast<void*>(&FakeGetNexaInterface);
-}
-
-void FakeSystem::UnloadModule(void*) { ++freed; }
 
 uint32_t FakeSystem::LastError() { return lastError; }
 

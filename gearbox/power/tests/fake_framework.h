@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -107,9 +108,8 @@ struct FakeSystem final : ConfigurationManager, LoaderFiles, ModuleSystem {
   bool RemoveDirectoryLink(const char* path) override;
   bool RemoveFileLink(const char* path) override;
   uint32_t SystemDirectory(char* buffer, uint32_t size) override;
-  void* LoadLibraryWithFlags(const char* path, uint32_t flags) override;
-  void* ProcAddress(void* module, const char* name) override;
-  void UnloadModule(void* module) override;
+  // The module counts in `freed` when it goes.
+  std::unique_ptr<LoadedModule> LoadLibraryWithFlags(const char* path, uint32_t flags) override;
   uint32_t LastError() override;
 };
 

@@ -143,7 +143,7 @@ TEST(LoadNexaLibrary, LoadsTheFullPathWithSafeSearchFlagsAndBinds) {
   EXPECT_EQ(fake.system.loadFlags, std::vector<uint32_t>{0x1000});
   EXPECT_TRUE(loader.iface.ExecuteCommand != nullptr);
   EXPECT_EQ(loader.moduleRecord->loadError, 0u);
-  UnloadNexaLibrary(fake.system, &loader);
+  UnloadNexaLibrary(&loader);
   EXPECT_EQ(fake.system.freed, 1);
   EXPECT_FALSE(loader.moduleRecord.has_value());
   EXPECT_EQ(loader.getter, nullptr);

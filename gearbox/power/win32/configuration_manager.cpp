@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <cfgmgr32.h>
 
-#include <memory>
+#include "os/win32/unique_handle.h"
 
 namespace gearbox {
 namespace {
@@ -21,15 +21,6 @@ constexpr ULONG kPresentDevicesOfEnumerator =
     CM_GETIDLIST_FILTER_ENUMERATOR | CM_GETIDLIST_FILTER_PRESENT;
 constexpr uint32_t kErrorOutOfMemory = 2;
 
-struct HeapFreer {
-  void operator()(char* block) const { ::HeapFree(::GetProcessHeap(), 0, block); }
-};
-
-struct KeyCloser {
-  void operator()(HKEY key) const { ::RegCloseKey(key); }
-};
-using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
-
 }  // namespace
 
 uint32_t Win32ConfigurationManager::DeviceIdList(const char* enumerator, std::string& list) {
@@ -37,13 +28,12 @@ uint32_t Win32ConfigurationManager::DeviceIdList(const char* enumerator, std::st
   CONFIGRET result =
       ::CM_Get_Device_ID_List_SizeA(&characters, enumerator, kPresentDevicesOfEnumerator);
   if (result != CR_SUCCESS) return result;
-  std::unique_ptr<char, HeapFreer> buffer(
-      static_cast<char*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, characters + 1)));
-  if (!buffer) return kErrorOutOfMemory;
-  result =
-      ::CM_Get_Device_ID_ListA(enumerator, buffer.get(), characters, kPresentDevicesOfEnumerator);
+  const UniqueHeapBlock block(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, characters + 1));
+  if (!block) return kErrorOutOfMemory;
+  char* const buffer = static_cast<char*>(block.get());
+  result = ::CM_Get_Device_ID_ListA(enumerator, buffer, characters, kPresentDevicesOfEnumerator);
   if (result != CR_SUCCESS) return result;
-  list.assign(buffer.get(), characters);
+  list.assign(buffer, characters);
   return CR_SUCCESS;
 }
 
@@ -69,7 +59,7 @@ uint32_t Win32ConfigurationManager::ReadDeviceKeyString(uint32_t devNode, const 
   HKEY opened = nullptr;
   const CONFIGRET result = ::CM_Open_DevNode_Key(devNode, KEY_READ, 0, RegDisposition_OpenExisting,
                                                  &opened, CM_REGISTRY_HARDWARE);
-  UniqueKey key(opened);
+  const UniqueRegistryKey key(opened);
   if (result != CR_SUCCESS) return result;
   // Some configuration managers report success without a key: that is no key.
   if (!key) return CR_NO_SUCH_REGISTRY_KEY;

@@ -1,8 +1,9 @@
-// Module loading on Windows: LoadLibraryEx, GetProcAddress, FreeLibrary,
-// GetLastError.
+// Module loading on Windows: LoadLibraryEx, GetProcAddress and GetLastError, each library
+// held by a UniqueModule that FreeLibrary releases.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "power/module_system.h"
 
@@ -10,9 +11,7 @@ namespace gearbox {
 
 class Win32ModuleSystem final : public ModuleSystem {
  public:
-  void* LoadLibraryWithFlags(const char* path, uint32_t flags) override;
-  void* ProcAddress(void* module, const char* name) override;
-  void UnloadModule(void* module) override;
+  std::unique_ptr<LoadedModule> LoadLibraryWithFlags(const char* path, uint32_t flags) override;
   uint32_t LastError() override;
 };
 

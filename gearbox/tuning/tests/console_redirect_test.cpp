@@ -2,18 +2,13 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
+#include "os/win32/unique_handle.h"
 #include "tuning/win32/console_screen.h"
 
 namespace gearbox {
 namespace {
-
-struct HandleCloser {
-  void operator()(void* handle) const { CloseHandle(handle); }
-};
-using OwnedHandle = std::unique_ptr<void, HandleCloser>;
 
 // Puts `handle` in place of standard output for its lifetime.
 class StdOutputSwap {
@@ -33,9 +28,8 @@ TEST(InitConsoleWin32, FailsWhenStandardOutputIsAFile) {
   char folder[MAX_PATH];
   ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
   const std::string path = std::string(folder) + "console_redirect_test.txt";
-  OwnedHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                               CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
-                               nullptr));
+  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
   ASSERT_NE(file.get(), INVALID_HANDLE_VALUE);
   StdOutputSwap swap(file.get());
   EXPECT_FALSE(InitConsole());
@@ -45,8 +39,8 @@ TEST(InitConsoleWin32, FailsWhenStandardOutputIsAPipe) {
   HANDLE read = nullptr;
   HANDLE write = nullptr;
   ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
-  OwnedHandle readEnd(read);
-  OwnedHandle writeEnd(write);
+  UniqueKernelHandle readEnd(read);
+  UniqueKernelHandle writeEnd(write);
   StdOutputSwap swap(write);
   EXPECT_FALSE(InitConsole());
 }

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
+
+#include "os/win32/unique_handle.h"
 
 namespace {
 
@@ -61,10 +64,8 @@ CtrlC AwaitCtrlC(const char* prompt) {
     std::printf("probe: cannot open the handlers' thread (error %lu)\n", handlerThreadError);
     return CtrlC::kHandlersStuck;
   }
-  const DWORD ended = ::WaitForSingleObject(handlerThread, kWaitMs);
-  ::CloseHandle(handlerThread);
-  handlerThread = nullptr;
-  if (ended != WAIT_OBJECT_0) return CtrlC::kHandlersStuck;
+  const gearbox::UniqueKernelHandle thread(std::exchange(handlerThread, nullptr));
+  if (::WaitForSingleObject(thread.get(), kWaitMs) != WAIT_OBJECT_0) return CtrlC::kHandlersStuck;
   return ::WaitForSingleObject(probeCtrlC, 0) == WAIT_OBJECT_0 ? CtrlC::kReachedProbe
                                                                : CtrlC::kStoppedBeforeProbe;
 }
@@ -76,14 +77,14 @@ int main() {
   ctrlCArrived = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
   ::SetConsoleCtrlHandler(ProbeHandler, TRUE);
 
-  HMODULE gearbox = ::LoadLibraryA("gearbox.dll");
-  if (gearbox == nullptr) {
+  gearbox::UniqueModule library(::LoadLibraryA("gearbox.dll"));
+  if (!library) {
     Say("probe: cannot load gearbox.dll");
     return kCannotLoad;
   }
   using TuneFn = int32_t (*)(std::string, std::string);
-  auto tune =
-      reinterpret_cast<TuneFn>(reinterpret_cast<void*>(::GetProcAddress(gearbox, "AutoPnPTuning")));
+  auto tune = reinterpret_cast<TuneFn>(
+      reinterpret_cast<void*>(::GetProcAddress(library.get(), "AutoPnPTuning")));
   if (tune == nullptr) {
     Say("probe: no AutoPnPTuning");
     return kCannotLoad;
@@ -107,7 +108,7 @@ int main() {
       break;
   }
 
-  ::FreeLibrary(gearbox);
+  library.reset();
   switch (AwaitCtrlC("probe: press Ctrl-C (gearbox unloaded)")) {
     case CtrlC::kNone:
       Say("probe: no Ctrl-C arrived after gearbox was unloaded");

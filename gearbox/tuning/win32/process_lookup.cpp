@@ -6,21 +6,14 @@
 #include <tlhelp32.h>
 
 #include <cstring>
-#include <memory>
+
+#include "os/win32/unique_handle.h"
 
 namespace gearbox {
-namespace {
-
-struct SnapshotCloser {
-  void operator()(HANDLE snapshot) const { ::CloseHandle(snapshot); }
-};
-
-}  // namespace
 
 uint32_t FindProcessByName(const std::string& name) {
-  HANDLE taken = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (taken == INVALID_HANDLE_VALUE) return 0;
-  std::unique_ptr<void, SnapshotCloser> snapshot(taken);
+  const UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return 0;
   PROCESSENTRY32 entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = ::Process32First(snapshot.get(), &entry); more;
