@@ -10,8 +10,6 @@
 
 namespace channel {
 
-FrameChannel Channel;
-
 kernel::SecurityDescriptor ChannelDescriptor() {
   return kernel::SecurityDescriptor::FromSddl(kChannelSddl);
 }

@@ -33,8 +33,6 @@ struct FrameChannel {
   kernel::Event hServiceOneInstance;
 };
 
-extern FrameChannel Channel;
-
 // The security of the region, the channel events and the marker.
 kernel::SecurityDescriptor ChannelDescriptor();
 

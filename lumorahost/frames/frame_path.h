@@ -26,6 +26,4 @@ struct FramePath {
   std::atomic<uint64_t> handedOver{0};
 };
 
-extern FramePath Path;
-
 }  // namespace frames

@@ -3,19 +3,19 @@
 // with the newest finished result of the same geometry, or with the frame's own input.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
-#include "os/awaitable_thread.h"
-
+#include "frames/host_state.h"
 #include "frames/setup_launcher.h"
+#include "os/awaitable_thread.h"
 
 namespace frames {
 
 // What the worker needs of the service object.
 class WorkerService {
  public:
-  virtual bool StopRequested() const = 0;
   // Sets the event that the stop waits for.
   virtual void SignalWorkerExited() = 0;
   // An information entry in the event log under the service's name.
@@ -25,11 +25,15 @@ class WorkerService {
   ~WorkerService() = default;
 };
 
-// The worker's loop, until the service's stop flag is found set. The channel's events
-// are not closed here: the stop closes them once every thread that uses them has ended.
-void ServiceWorkerEffectsThread(WorkerService& service, SetupLauncher& setup);
+// The worker's loop over `state`, until `stopRequested` is found raised. The channel's
+// events are not closed here: the stop closes them once every thread that uses them has
+// ended.
+void ServiceWorkerEffectsThread(WorkerService& service, HostState& state, SetupLauncher& setup,
+                                const std::atomic<int32_t>& stopRequested);
 
-// Owns the worker's thread; the stop waits for it. Going away, the owner waits a while.
+// Owns the worker's thread and its stop signal; the stop raises the signal, wakes the
+// worker through the channel's start event and waits for it. Going away, the owner waits a
+// while.
 class WorkerThread {
  public:
   WorkerThread() = default;
@@ -37,7 +41,9 @@ class WorkerThread {
   WorkerThread(const WorkerThread&) = delete;
   WorkerThread& operator=(const WorkerThread&) = delete;
 
-  bool Start(WorkerService& service, SetupLauncher& setup, uint32_t& error);
+  bool Start(WorkerService& service, HostState& state, SetupLauncher& setup, uint32_t& error);
+  void RequestStop() { stopRequested_.store(1); }
+  bool StopRequested() const { return stopRequested_.load() != 0; }
   // True once the thread has ended (or none was started); false when it still runs
   // after `bound`.
   bool WaitFor(std::chrono::milliseconds bound) { return thread_.WaitFor(bound); }
@@ -45,6 +51,7 @@ class WorkerThread {
   bool Started() const { return thread_.Started(); }
 
  private:
+  std::atomic<int32_t> stopRequested_{0};
   threads::AwaitableThread thread_;
 };
 

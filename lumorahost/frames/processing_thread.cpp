@@ -3,56 +3,49 @@
 
 #include <chrono>
 
-#include "channel/frame_channel.h"
-#include "channel/frame_state.h"
 #include "diagnostics/log_message.h"
-#include "engine/config/effect_parameters.h"
-#include "engine/transform/frame_dumps.h"
-#include "engine/transform/frame_transform.h"
-#include "engine/transform/transform_entry.h"
-#include "frames/frame_path.h"
-#include "os/media_clock.h"
 
 namespace frames {
-
-FramePath Path;
 
 namespace {
 
 // The transform of the frame handed over, into the next result buffer, with the dumps of
 // every N-th frame; then the result published, or the last one withdrawn.
-void ProcessHandedFrame(uint32_t& counter) {
+void ProcessHandedFrame(HostState& state, uint32_t& counter) {
+  FramePath& Path = state.Path;
+  engine::FrameTransformer& transformer = state.Transformer;
   const HandedFrame frame = Path.handed;
-  uint8_t* const input = channel::Buffers.InputFrameBuffer.data();
+  uint8_t* const input = state.Buffers.InputFrameBuffer.data();
   uint8_t* const output = Path.results.WriteBuffer();
-  const bool dumping = DumpFrameInterval.load() != 0 && counter == DumpFrameInterval.load();
+  const uint32_t interval = state.DumpFrameInterval.load();
+  const bool dumping = interval != 0 && counter == interval;
   int64_t TimingStart = 0;
   if (dumping) {
-    engine::CurrentFrameDumps().Write("frame_server_in.yuv", input, frame.frameSize);
-    TimingStart = engine::CurrentMediaClock().Now();
+    state.dumps.Write("frame_server_in.yuv", input, frame.frameSize);
+    TimingStart = state.clock.Now();
   }
 
   const bool nv12 = frame.geometry.mediaFormat == DMFT_FORMAT_NV12;
-  SdkInputImage.format = nv12 ? kKoImageNv12 : kKoImageYuy2;
+  transformer.SdkInputImage.format = nv12 ? kKoImageNv12 : kKoImageYuy2;
   const engine::TransformFrame request{static_cast<int32_t>(frame.geometry.width),
                                        static_cast<int32_t>(frame.geometry.height),
                                        static_cast<int32_t>(frame.geometry.stride),
                                        frame.frameSize,
-                                       SdkInputImage.format,
+                                       transformer.SdkInputImage.format,
                                        input,
                                        output};
   const engine::TransformResult result =
-      nv12 ? engine::TransformResize(request) : engine::TransformNoResize(request);
+      nv12 ? transformer.TransformResize(request) : transformer.TransformNoResize(request);
   const bool written = result == engine::TransformResult::Processed ||
                        result == engine::TransformResult::PassedThrough;
 
-  if (DumpFrameInterval.load() != 0 && counter == DumpFrameInterval.load()) {
+  if (state.DumpFrameInterval.load() != 0 && counter == state.DumpFrameInterval.load()) {
     counter = 0;
-    const uint32_t elapsed = static_cast<uint32_t>(engine::CurrentMediaClock().Now()) -
-                             static_cast<uint32_t>(TimingStart);
+    const uint32_t elapsed =
+        static_cast<uint32_t>(state.clock.Now()) - static_cast<uint32_t>(TimingStart);
     LogMessageA("KoSDK processed a frame with duration %d ms.\n",
                 static_cast<int>(elapsed / 10000));
-    if (written) engine::CurrentFrameDumps().Write("frame_server_out.yuv", output, frame.frameSize);
+    if (written) state.dumps.Write("frame_server_out.yuv", output, frame.frameSize);
   }
 
   // Only the SDK's own result is handed back; anything else withdraws the last result, so
@@ -68,16 +61,16 @@ void ProcessHandedFrame(uint32_t& counter) {
   tag.geometry = frame.geometry;
   tag.frameSize = frame.frameSize;
   Path.results.Publish(tag);
-  if (Path.results.HasLentBuffer() && !engine::SdkStillBusy()) Path.results.ReturnLentBuffer();
+  if (Path.results.HasLentBuffer() && !transformer.SdkStillBusy()) Path.results.ReturnLentBuffer();
 }
 
 }  // namespace
 
-int32_t LocalProcessEffectFunction() {
-  static diagnostics::RepeatedMessage waitFailed;
+int32_t LocalProcessEffectFunction(HostState& state, const std::atomic<int32_t>& stopRequested) {
+  diagnostics::RepeatedMessage waitFailed;
   uint32_t counter = 0;
-  while (channel::Frame.isServiceStopping.load() == 0) {
-    if (channel::Channel.hLocalEventStartProc.Wait(kernel::kWaitForever) !=
+  while (stopRequested.load() == 0) {
+    if (state.Channel.hLocalEventStartProc.Wait(kernel::kWaitForever) !=
         kernel::WaitResult::Signaled) {
       waitFailed.LogA("Server: WaitForSingleObject hLocalEventStartProc failed.\n");
       // A wait that fails fails again at once: pause rather than spin.
@@ -85,10 +78,10 @@ int32_t LocalProcessEffectFunction() {
       ++counter;
       continue;
     }
-    if (channel::Frame.isServiceStopping.load() != 0) break;
-    ProcessHandedFrame(counter);
-    if (channel::Frame.isSetupInProgress.load() != 0) channel::Frame.isSetupInProgress.store(0);
-    channel::Channel.hLocalEventCompleteProc.Set();
+    if (stopRequested.load() != 0) break;
+    ProcessHandedFrame(state, counter);
+    if (state.Frame.isSetupInProgress.load() != 0) state.Frame.isSetupInProgress.store(0);
+    state.Channel.hLocalEventCompleteProc.Set();
     ++counter;
   }
   return 0;
@@ -97,14 +90,16 @@ int32_t LocalProcessEffectFunction() {
 ProcessingThread::~ProcessingThread() {
   if (!Running()) return;
   RequestStop();
+  Wake();
   WaitFor(threads::kOwnerEndWait);
 }
 
-bool ProcessingThread::Start(uint32_t& error) {
+bool ProcessingThread::Start(HostState& state, uint32_t& error) {
+  state_ = &state;
   return thread_.Start(
-      [] {
+      [this, &state] {
         try {
-          LocalProcessEffectFunction();
+          LocalProcessEffectFunction(state, stopRequested_);
         } catch (...) {
           LogMessageA("LocalProcessEffectFunction: an exception ended the thread.\n");
         }
@@ -112,9 +107,8 @@ bool ProcessingThread::Start(uint32_t& error) {
       error);
 }
 
-void ProcessingThread::RequestStop() {
-  channel::Frame.isServiceStopping.store(1);
-  channel::Channel.hLocalEventStartProc.Set();
+void ProcessingThread::Wake() {
+  if (state_ != nullptr) state_->Channel.hLocalEventStartProc.Set();
 }
 
 bool ProcessingThread::WaitFor(std::chrono::milliseconds bound) { return thread_.WaitFor(bound); }
@@ -122,6 +116,7 @@ bool ProcessingThread::WaitFor(std::chrono::milliseconds bound) { return thread_
 void ProcessingThread::Stop() {
   if (!Running()) return;
   RequestStop();
+  Wake();
   WaitFor(threads::kWaitWithoutBound);
 }
 

@@ -3,20 +3,22 @@
 // result (or withdraws the last one when the SDK gave none) and signals that it is idle.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
+#include "frames/host_state.h"
 #include "os/awaitable_thread.h"
 
 namespace frames {
 
-// The thread procedure. Leaves when it wakes with isServiceStopping set, without a
-// transform, so the stop can tear the SDK down once the thread has ended.
-int32_t LocalProcessEffectFunction();
+// The thread procedure over `state`. Leaves when it wakes with `stopRequested` raised,
+// without a transform, so the stop can tear the SDK down once the thread has ended.
+int32_t LocalProcessEffectFunction(HostState& state, const std::atomic<int32_t>& stopRequested);
 
-// Owns the thread: Start runs LocalProcessEffectFunction; RequestStop sets
-// isServiceStopping and wakes the thread; WaitFor waits for it to end. Going away, the
-// owner asks it to stop and waits a while.
+// Owns the thread and its stop signal: Start runs LocalProcessEffectFunction; RequestStop
+// raises the signal and Wake wakes the thread through the LOCAL start event; WaitFor waits
+// for it to end. Going away, the owner asks it to stop and waits a while.
 class ProcessingThread {
  public:
   ProcessingThread() = default;
@@ -25,16 +27,19 @@ class ProcessingThread {
   ProcessingThread& operator=(const ProcessingThread&) = delete;
 
   // False (with the reason in `error`) when the thread could not be started.
-  bool Start(uint32_t& error);
-  void RequestStop();
+  bool Start(HostState& state, uint32_t& error);
+  void RequestStop() { stopRequested_.store(1); }
+  void Wake();
   // True once the thread has ended (or none was started); false when it still runs
   // after `bound`.
   bool WaitFor(std::chrono::milliseconds bound);
-  // RequestStop, then WaitFor without a bound.
+  // RequestStop and Wake, then WaitFor without a bound.
   void Stop();
   bool Running() const { return thread_.Started(); }
 
  private:
+  HostState* state_ = nullptr;  // the state of the thread started
+  std::atomic<int32_t> stopRequested_{0};
   threads::AwaitableThread thread_;
 };
 

@@ -9,8 +9,8 @@ bool SetupLauncher::Start(uint32_t& error) {
   if (stopping_) return false;
   // The worker starts a run only after the last one has said it is done, so this join
   // only waits for that thread to return.
-  run_.WaitFor(threads::kWaitWithoutBound);
-  return run_.Start([procedure = procedure_] { procedure(nullptr); }, error);
+  thread_.WaitFor(threads::kWaitWithoutBound);
+  return thread_.Start([this] { procedure_(&run_); }, error);
 }
 
 bool SetupLauncher::StopAndWait(std::chrono::milliseconds bound) {
@@ -18,7 +18,7 @@ bool SetupLauncher::StopAndWait(std::chrono::milliseconds bound) {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  return run_.WaitFor(bound);
+  return thread_.WaitFor(bound);
 }
 
 }  // namespace frames

@@ -1,8 +1,5 @@
-// The clock of the timing messages: the system's in the form of each build, chosen here
-// once, and the replacement that tests put in its place.
+// The system's clock of the timing messages, in the form of each build, chosen here once.
 #include "os/media_clock.h"
-
-#include <atomic>
 
 #ifdef _WIN32
 #include "os/win32/media_clock.inc"
@@ -12,18 +9,9 @@
 
 namespace engine {
 
-namespace {
-
-SystemMediaClock systemClock;
-std::atomic<MediaClock*> replacement{nullptr};
-
-}  // namespace
-
-MediaClock& CurrentMediaClock() {
-  MediaClock* clock = replacement.load();
-  return clock != nullptr ? *clock : systemClock;
+MediaClock& SystemMediaClock() {
+  static SystemClock clock;
+  return clock;
 }
-
-void UseMediaClock(MediaClock* clock) { replacement.store(clock); }
 
 }  // namespace engine

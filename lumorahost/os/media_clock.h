@@ -1,7 +1,6 @@
 // The clock of the service's timing messages: the Media Foundation system time in 100-ns
 // units on Windows (a wall clock under Wine: only differences mean anything), a steady
-// clock in the same units in the native build, which has no Media Foundation. Tests put a
-// clock of their own in its place.
+// clock in the same units in the native build, which has no Media Foundation.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +16,8 @@ class MediaClock {
   ~MediaClock() = default;
 };
 
-// The clock in use: the system's, unless a test has put its own in place.
-MediaClock& CurrentMediaClock();
-// Puts `clock` in place of the system's for the whole process; null puts it back.
-void UseMediaClock(MediaClock* clock);
+// The system's clock; the entry point hands it to the host, tests hand their own.
+MediaClock& SystemMediaClock();
 
 // Milliseconds between two readings, as the timing messages show them.
 inline int64_t ElapsedMilliseconds(int64_t start, int64_t end) { return (end - start) / 10000; }

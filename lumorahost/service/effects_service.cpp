@@ -5,13 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "channel/frame_channel.h"
-#include "channel/frame_state.h"
 #include "diagnostics/event_log.h"
 #include "diagnostics/log_message.h"
 #include "engine/bringup/sdk_bringup.h"
-#include "engine/bringup/sdk_objects.h"
-#include "engine/config/effect_parameters.h"
 #include "engine/setup/effect_setups.h"
 #include "engine/setup/setup_thread.h"
 #include "os/last_error.h"
@@ -30,13 +26,16 @@ uint32_t MissingEvent(const kernel::Event& first, const kernel::Event& second) {
 
 }  // namespace
 
-CSampleService::CSampleService(const wchar_t* serviceName, service::HostSystem& system,
+CSampleService::CSampleService(const wchar_t* serviceName, frames::HostState& state,
+                               service::HostSystem& system, engine::SelectionWatcher& watcher,
                                std::chrono::milliseconds stopBound)
     : CServiceBase(serviceName, true, true, false),
       m_workerExitedEvent(kernel::Event::CreateUnnamed(kernel::EventReset::Manual)),
+      state_(state),
       system_(system),
+      watcher_(watcher),
       stopBound_(stopBound),
-      setup_(Setup_KOSDK_Effect_ThreadFunction) {
+      setup_(state, Setup_KOSDK_Effect_ThreadFunction) {
   if (!m_workerExitedEvent) throw service::SystemFailure(m_workerExitedEvent.Error());
 }
 
@@ -48,7 +47,7 @@ void CSampleService::LogServiceInformation(const wchar_t* text) {
 
 void CSampleService::OnStart(uint32_t, wchar_t**) {
   LogMessageW(L"LumoraSvc OnStart with isKoSDKSupportInitialized=%d\n",
-              engine::Sdk.isKoSDKSupportInitialized.load());
+              state_.Sdk.isKoSDKSupportInitialized.load());
 
   kernel::Event marker = channel::CreateOneInstanceMarker();
   if (!marker || marker.AlreadyExisted()) {
@@ -63,56 +62,56 @@ void CSampleService::OnStart(uint32_t, wchar_t**) {
     LogServiceInformation(L"LumoraSvc should be running with only one instance!");
     EndStartEarly(code);
   }
-  channel::Channel.hServiceOneInstance = std::move(marker);
+  state_.Channel.hServiceOneInstance = std::move(marker);
 
   SetWorkingFolder();
   SetCacheFolder();
-  InitKoSDKSupportThreadFunction();
+  InitKoSDKSupportThreadFunction(state_.Sdk, state_.clock);
 
-  if (!system_.FolderExists(engine::Sdk.CacheFolderPath)) {
+  if (!system_.FolderExists(state_.Sdk.CacheFolderPath)) {
     LogMessageA("Cache path doesn't exist. Creating cache files...\n");
-    Setup_KOSDK_Effect_Segmentation(1);
-    Setup_KOSDK_Effect_Autoframe(1);
-    Setup_KOSDK_Effect_FaceBeauty(1);
+    Setup_KOSDK_Effect_Segmentation(state_, 1);
+    Setup_KOSDK_Effect_Autoframe(state_, 1);
+    Setup_KOSDK_Effect_FaceBeauty(state_, 1);
   } else {
     LogMessageA("Cache path exists. Skipping create cache files.\n");
   }
-  Setup_KOSDK_Effect_Segmentation(0);
-  Setup_KOSDK_Effect_Autoframe(0);
-  Setup_KOSDK_Effect_FaceBeauty(0);
-  Setup_KOSDK_Effect_LightingAdjustment();
-  system_.ReadConfiguration();
+  Setup_KOSDK_Effect_Segmentation(state_, 0);
+  Setup_KOSDK_Effect_Autoframe(state_, 0);
+  Setup_KOSDK_Effect_FaceBeauty(state_, 0);
+  Setup_KOSDK_Effect_LightingAdjustment(state_);
+  system_.ReadConfiguration(state_);
 
   uint32_t error = 0;
-  if (!channel::CreateSharedMemory(channel::Channel, channel::SleepMilliseconds, &error)) {
+  if (!channel::CreateSharedMemory(state_.Channel, channel::SleepMilliseconds, &error)) {
     EndStartEarly(error);
   }
   // Without both events the worker's waits would fail on every turn.
   if (const uint32_t missing =
-          MissingEvent(channel::Channel.hEventStartProc, channel::Channel.hEventCompleteProc)) {
+          MissingEvent(state_.Channel.hEventStartProc, state_.Channel.hEventCompleteProc)) {
     EndStartEarly(missing);
   }
 
-  KoSDKEffectEnum.store(0);
-  Setup_KOSDK_Effect_ThreadFunction(nullptr);
+  state_.KoSDKEffectEnum.store(0);
+  setup_.RunHere();
 
-  if (!system_.StartRegistryWatcher(error)) {
+  if (!watcher_.Start(state_, error)) {
     LogMessageW(L"%ls, CreateThread of MonitorRegistryKey failed with %d.", L"OnStart",
                 static_cast<int>(error));
   }
   LogServiceInformation(L"Lumora thread is monitoring registry change...");
 
-  channel::CreateLocalEvents(channel::Channel);
-  if (const uint32_t missing = MissingEvent(channel::Channel.hLocalEventStartProc,
-                                            channel::Channel.hLocalEventCompleteProc)) {
+  channel::CreateLocalEvents(state_.Channel);
+  if (const uint32_t missing = MissingEvent(state_.Channel.hLocalEventStartProc,
+                                            state_.Channel.hLocalEventCompleteProc)) {
     EndStartEarly(missing);
   }
 
-  if (!processing_.Start(error)) {
+  if (!processing_.Start(state_, error)) {
     LogMessageA("%s, CreateThread of LocalProcessEffectFunction failed with %d.", "OnStart",
                 static_cast<int>(error));
   }
-  if (!worker_.Start(*this, setup_, error)) EndStartEarly(error);
+  if (!worker_.Start(*this, state_, setup_, error)) EndStartEarly(error);
 }
 
 void CSampleService::SetWorkingFolder() {
@@ -124,18 +123,18 @@ void CSampleService::SetWorkingFolder() {
 }
 
 void CSampleService::SetCacheFolder() {
-  char* const path = engine::Sdk.CacheFolderPath;
+  char* const path = state_.Sdk.CacheFolderPath;
   path[0] = '\0';
   char folder[service::kFolderChars];
   if (!system_.LocalApplicationDataFolder(folder)) return;
   // A cut path would name another folder: without room for the whole path the SDK gets
   // no cache folder, as when there is none.
-  if (std::strlen(folder) + std::strlen(kCacheFolderTail) >= sizeof engine::Sdk.CacheFolderPath) {
+  if (std::strlen(folder) + std::strlen(kCacheFolderTail) >= sizeof state_.Sdk.CacheFolderPath) {
     LogMessageA("Cache folder %s%s is too long; the SDK runs without a cache folder.\n", folder,
                 kCacheFolderTail);
     return;
   }
-  std::snprintf(path, sizeof engine::Sdk.CacheFolderPath, "%s%s", folder, kCacheFolderTail);
+  std::snprintf(path, sizeof state_.Sdk.CacheFolderPath, "%s%s", folder, kCacheFolderTail);
   LogMessageA("Set Cache Folder: %s\n", path);
 }
 
@@ -150,23 +149,27 @@ void CSampleService::OnStop() {
 }
 
 uint32_t CSampleService::StopEverything() {
-  channel::Frame.isServiceStopping.store(1);
-  if (DMFTSharedData* record = channel::Channel.pDMFTSharedData.load()) {
+  // Every thread's stop signal first: a set-up run must not mark the record ready once it
+  // has been marked not ready here, and no thread woken from here on starts new work.
+  setup_.RequestStop();
+  processing_.RequestStop();
+  watcher_.RequestStop();
+  if (DMFTSharedData* record = state_.Channel.pDMFTSharedData.load()) {
     std::atomic_ref<uint32_t>(record->dwServerStatus).store(0);
   }
-  m_stopRequested.store(1);
+  worker_.RequestStop();
   // The worker wakes on the start event and, after its last write into the record,
   // releases a DMFT that waits; the completion event is left to it.
-  channel::Channel.hEventStartProc.Set();
-  channel::Channel.hLocalEventStartProc.Set();
-  channel::Channel.hLocalEventCompleteProc.Set();
-  system_.WakeRegistryWatcher();
+  state_.Channel.hEventStartProc.Set();
+  state_.Channel.hLocalEventStartProc.Set();
+  state_.Channel.hLocalEventCompleteProc.Set();
+  watcher_.Wake();
 
   uint32_t error = 0;
   if (!AwaitThreads(error)) return error;
-  channel::Channel.hServiceOneInstance = kernel::Event();
-  TeardownKoSDKSupport();
-  channel::CloseChannel(channel::Channel);
+  state_.Channel.hServiceOneInstance = kernel::Event();
+  TeardownKoSDKSupport(state_.Sdk);
+  channel::CloseChannel(state_.Channel);
   return 0;
 }
 
@@ -204,11 +207,11 @@ bool CSampleService::AwaitThreads(uint32_t& error) {
   report("ServiceWorkerEffectsThread", workerEnded);
   // A request that a DMFT sent once the worker had left (it read the record as ready just
   // before the stop) would wait for ever: it is answered, untouched, here.
-  if (workerEnded && channel::Channel.hEventStartProc.Wait(0) == kernel::WaitResult::Signaled) {
-    channel::Channel.hEventCompleteProc.Set();
+  if (workerEnded && state_.Channel.hEventStartProc.Wait(0) == kernel::WaitResult::Signaled) {
+    state_.Channel.hEventCompleteProc.Set();
   }
   report("LocalProcessEffectFunction", processing_.WaitFor(left()));
-  report("MonitorRegistryKey", system_.WaitRegistryWatcher(left()));
+  report("MonitorRegistryKey", watcher_.WaitFor(left()));
   report("Setup_KOSDK_Effect_ThreadFunction", setup_.StopAndWait(left()));
   if (!allEnded) error = service::kErrorTimeout;
   return allEnded;

@@ -1,12 +1,15 @@
 // The effects service: its start brings the effects host up in a fixed order, its stop
-// wakes and ends every thread and then releases the SDK and the channel.
+// wakes and ends every thread and then releases the SDK and the channel. It works on a
+// host's state that its owner hands it, and hands each thread what it uses.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 
+#include "engine/monitor/selection_watcher.h"
 #include "frames/frame_worker.h"
+#include "frames/host_state.h"
 #include "frames/processing_thread.h"
 #include "frames/setup_launcher.h"
 #include "os/event.h"
@@ -26,7 +29,8 @@ class CSampleService final : public CServiceBase, private frames::WorkerService 
  public:
   // Accepts stop and shutdown. Throws service::SystemFailure with the system's code when
   // the worker's exit event cannot be created.
-  CSampleService(const wchar_t* serviceName, service::HostSystem& system,
+  CSampleService(const wchar_t* serviceName, frames::HostState& state, service::HostSystem& system,
+                 engine::SelectionWatcher& watcher,
                  std::chrono::milliseconds stopBound = service::kStopBound);
   ~CSampleService() override;
 
@@ -41,7 +45,6 @@ class CSampleService final : public CServiceBase, private frames::WorkerService 
   void OnStop() override;
 
  private:
-  bool StopRequested() const override { return m_stopRequested.load() != 0; }
   void SignalWorkerExited() override { m_workerExitedEvent.Set(); }
   void LogServiceInformation(const wchar_t* text) override;
 
@@ -54,9 +57,10 @@ class CSampleService final : public CServiceBase, private frames::WorkerService 
   // Waits for the threads, all within one bound; true when every one has ended.
   bool AwaitThreads(uint32_t& error);
 
-  std::atomic<int32_t> m_stopRequested{0};
   kernel::Event m_workerExitedEvent;
+  frames::HostState& state_;
   service::HostSystem& system_;
+  engine::SelectionWatcher& watcher_;
   const std::chrono::milliseconds stopBound_;
   char workingFolder_[service::kFolderChars] = {};
   frames::SetupLauncher setup_;

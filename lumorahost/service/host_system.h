@@ -1,10 +1,12 @@
-// What the effects service asks of the system at its start and stop, apart from the
-// channel and the effects engine: its folders, the configuration in the registry and the
-// registry watcher's thread. Windows gives the real ones; tests give their own.
+// What the effects service asks of the system at its start, apart from the channel, the
+// effects engine and the selection's watcher: its folders and the configuration in the
+// registry. Windows gives the real ones; tests give their own.
 #pragma once
 
-#include <chrono>
+#include <cstddef>
 #include <cstdint>
+
+#include "engine/config/effect_parameters.h"
 
 namespace service {
 
@@ -21,14 +23,9 @@ class HostSystem {
   // in the narrow form the SDK takes. False when there is none or no narrow form names it.
   virtual bool LocalApplicationDataFolder(char (&folder)[kFolderChars]) = 0;
   virtual bool FolderExists(const char* folder) = 0;
-  // The effect configuration from the registry and the side file (its result is not used).
-  virtual void ReadConfiguration() = 0;
-  // Starts MonitorRegistryKey on a thread of its own. False with the system's reason.
-  virtual bool StartRegistryWatcher(uint32_t& error) = 0;
-  // Wakes a watcher that waits, so it finds the stop flag.
-  virtual void WakeRegistryWatcher() = 0;
-  // True once no watcher runs (none was started, or it ended); false after `bound`.
-  virtual bool WaitRegistryWatcher(std::chrono::milliseconds bound) = 0;
+  // The effect configuration from the registry and the side file, into `configuration`
+  // (its result is not used).
+  virtual void ReadConfiguration(config::EffectConfiguration& configuration) = 0;
 
  protected:
   ~HostSystem() = default;

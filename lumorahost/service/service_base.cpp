@@ -9,8 +9,8 @@ std::atomic<CServiceBase*> ActiveService{nullptr};
 std::atomic<uint32_t> CheckPointCounter{1};
 
 CServiceBase::CServiceBase(const wchar_t* serviceName, bool canStop, bool canShutdown,
-                           bool canPauseContinue)
-    : m_name(serviceName), m_status{} {
+                           bool canPauseContinue, service::StatusSink& statusSink)
+    : m_name(serviceName), m_status{}, statusSink_(statusSink) {
   m_status.dwServiceType = service::kServiceOwnProcess;
   m_status.dwCurrentState = service::kStateStartPending;
   if (canStop) m_status.dwControlsAccepted |= service::kAcceptStop;
@@ -122,7 +122,7 @@ void CServiceBase::ReportStatus(uint32_t state, uint32_t exitCode) {
   m_status.dwCheckPoint = state == service::kStateRunning || state == service::kStateStopped
                               ? 0
                               : CheckPointCounter.fetch_add(1);
-  service::CurrentStatusSink().SetStatus(m_statusHandle, m_status);
+  statusSink_.SetStatus(m_statusHandle, m_status);
 }
 
 void CServiceBase::LogServiceEvent(const wchar_t* message, uint16_t type) {

@@ -33,8 +33,10 @@ inline constexpr size_t kServiceErrorChars = 260;
 class CServiceBase {
  public:
   // Status: own process, start pending, the given controls accepted, everything else 0.
+  // Every report goes to `statusSink`: the control manager unless a test hands its own.
   CServiceBase(const wchar_t* serviceName, bool canStop = true, bool canShutdown = true,
-               bool canPauseContinue = false);
+               bool canPauseContinue = false,
+               service::StatusSink& statusSink = service::SystemStatusSink());
   virtual ~CServiceBase() = default;
   CServiceBase(const CServiceBase&) = delete;
   CServiceBase& operator=(const CServiceBase&) = delete;
@@ -77,6 +79,7 @@ class CServiceBase {
   const wchar_t* m_name;
   service::ServiceStatus m_status;
   service::StatusHandle m_statusHandle = nullptr;
+  service::StatusSink& statusSink_;
 };
 
 // The one service object of the process; the entry point sets it before the dispatcher

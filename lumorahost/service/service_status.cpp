@@ -1,6 +1,4 @@
-// The status sink in use.
-#include <atomic>
-
+// The control manager's status sink in the form of each build.
 #include "service/service_status.h"
 
 #ifdef _WIN32
@@ -8,18 +6,3 @@
 #else
 #include "service/native/system_status_sink.inc"
 #endif
-
-namespace service {
-
-namespace {
-std::atomic<StatusSink*> replacement{nullptr};
-}  // namespace
-
-StatusSink& CurrentStatusSink() {
-  StatusSink* sink = replacement.load();
-  return sink != nullptr ? *sink : SystemStatusSink();
-}
-
-void UseStatusSink(StatusSink* sink) { replacement.store(sink); }
-
-}  // namespace service

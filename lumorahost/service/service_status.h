@@ -52,10 +52,5 @@ class StatusSink {
 
 // The control manager. The native build has none: reports go nowhere there.
 StatusSink& SystemStatusSink();
-// The sink in use: the system's, unless a test has put its own in place.
-StatusSink& CurrentStatusSink();
-// Puts `sink` in place of the control manager for the whole process; null puts the
-// system's back. The sink must outlive its use.
-void UseStatusSink(StatusSink* sink);
 
 }  // namespace service

@@ -36,9 +36,10 @@ const char* DeathName(Death death) {
   return "";
 }
 
-HostileRun::HostileRun(dmft_sim::ChannelPeer& peer, uint32_t answerTimeoutMs,
-                       dmft_sim::LineSink lines)
+HostileRun::HostileRun(dmft_sim::ChannelPeer& peer, dmft_sim::PeerClock& clock,
+                       uint32_t answerTimeoutMs, dmft_sim::LineSink lines)
     : peer_(peer),
+      clock_(clock),
       answerTimeoutMs_(answerTimeoutMs),
       lines_(std::move(lines)),
       pattern_(DMFT_MAX_FRAME_BYTES),
@@ -48,11 +49,11 @@ HostileRun::HostileRun(dmft_sim::ChannelPeer& peer, uint32_t answerTimeoutMs,
 }
 
 bool HostileRun::Connect(uint32_t waitMs) {
-  const uint64_t deadline = peer_.NowMicroseconds() + uint64_t{waitMs} * 1000;
+  const uint64_t deadline = clock_.NowMicroseconds() + uint64_t{waitMs} * 1000;
   while (!(peer_.Open() && ServerStatus(peer_.Record()) == 1)) {
     peer_.Close();
-    if (peer_.NowMicroseconds() >= deadline) return false;
-    peer_.SleepMs(200);
+    if (clock_.NowMicroseconds() >= deadline) return false;
+    clock_.SleepMs(200);
   }
   peer_.TakePendingCompletion();
   return true;
@@ -119,7 +120,7 @@ bool HostileRun::Serve() {
   settings.serviceWaitMs = 10000;
   std::vector<std::string> lines;
   dmft_sim::Session session(
-      peer_, settings,
+      peer_, clock_, settings,
       [this](uint8_t* frame, const dmft_sim::Geometry& g, uint64_t) {
         std::memcpy(frame, pattern_.data(), dmft_sim::FrameBytes(g));
       },

@@ -41,7 +41,8 @@ using DyingPeer = std::function<bool(Death)>;
 
 class HostileRun {
  public:
-  HostileRun(dmft_sim::ChannelPeer& peer, uint32_t answerTimeoutMs, dmft_sim::LineSink lines);
+  HostileRun(dmft_sim::ChannelPeer& peer, dmft_sim::PeerClock& clock, uint32_t answerTimeoutMs,
+             dmft_sim::LineSink lines);
 
   // Waits up to `waitMs` for a ready service; false when none came.
   bool Connect(uint32_t waitMs);
@@ -63,6 +64,7 @@ class HostileRun {
   bool Serve();
 
   dmft_sim::ChannelPeer& peer_;
+  dmft_sim::PeerClock& clock_;
   uint32_t answerTimeoutMs_;
   dmft_sim::LineSink lines_;
   std::vector<uint8_t> pattern_;

@@ -24,9 +24,10 @@ uint8_t GeometryNumber(const Geometry& geometry) {
   return static_cast<uint8_t>(hash % 255 + 1);
 }
 
-Session::Session(ChannelPeer& peer, SessionSettings settings, FrameSource source, LineSink lines,
-                 PairSink pairs)
+Session::Session(ChannelPeer& peer, PeerClock& clock, SessionSettings settings, FrameSource source,
+                 LineSink lines, PairSink pairs)
     : peer_(peer),
+      clock_(clock),
       settings_(std::move(settings)),
       source_(std::move(source)),
       lines_(std::move(lines)),
@@ -35,7 +36,7 @@ Session::Session(ChannelPeer& peer, SessionSettings settings, FrameSource source
       answer_(DMFT_MAX_FRAME_BYTES) {}
 
 bool Session::Connect() {
-  const uint64_t deadline = peer_.NowMicroseconds() + uint64_t{settings_.serviceWaitMs} * 1000;
+  const uint64_t deadline = clock_.NowMicroseconds() + uint64_t{settings_.serviceWaitMs} * 1000;
   while (true) {
     if (peer_.Open()) {
       if (ServerStatus(peer_.Record()) == 1) break;
@@ -43,12 +44,12 @@ bool Session::Connect() {
       // not held meanwhile, so a service that starts again can create it anew.
       peer_.Close();
     }
-    if (peer_.NowMicroseconds() >= deadline) {
+    if (clock_.NowMicroseconds() >= deadline) {
       lines_("dmft-sim: no service was ready within " + std::to_string(settings_.serviceWaitMs) +
              " ms");
       return false;
     }
-    peer_.SleepMs(settings_.reopenPeriodMs);
+    clock_.SleepMs(settings_.reopenPeriodMs);
   }
   connected_ = true;
   // A completion left from before belongs to no request of ours.
@@ -92,7 +93,7 @@ bool Session::Request(uint32_t command, const Geometry& geometry, uint64_t index
     WriteStamp(sent_.data(), geometry, stamp);
     std::memcpy(record->frameData, sent_.data(), bytes);
   }
-  const uint64_t begin = peer_.NowMicroseconds();
+  const uint64_t begin = clock_.NowMicroseconds();
   peer_.SignalStart();
   if (!peer_.WaitForCompletion(settings_.answerTimeoutMs)) {
     // A request sent just as the service stops may go unanswered; any other is missing.
@@ -102,7 +103,7 @@ bool Session::Request(uint32_t command, const Geometry& geometry, uint64_t index
     }
     return false;
   }
-  tally_.AddRoundTrip(static_cast<double>(peer_.NowMicroseconds() - begin));
+  tally_.AddRoundTrip(static_cast<double>(clock_.NowMicroseconds() - begin));
   if (command != CMD_PROCESS) {
     tally_.AddCommandAnswered();
     return true;
@@ -124,10 +125,10 @@ bool Session::Run() {
       Request(CMD_SETUP, phase.geometry, index);
     }
     const uint64_t interval = static_cast<uint64_t>(1e6 / phase.framesPerSecond);
-    uint64_t next = peer_.NowMicroseconds();
+    uint64_t next = clock_.NowMicroseconds();
     for (uint64_t n = 0; n < phase.frames; ++n, ++index) {
-      const uint64_t now = peer_.NowMicroseconds();
-      if (now < next) peer_.SleepMs(static_cast<uint32_t>((next - now) / 1000));
+      const uint64_t now = clock_.NowMicroseconds();
+      if (now < next) clock_.SleepMs(static_cast<uint32_t>((next - now) / 1000));
       next += interval;
       if (!Follow()) return false;
       Request(CMD_PROCESS, phase.geometry, index);

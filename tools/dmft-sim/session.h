@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame_stamp.h"
+#include "peer_clock.h"
 #include "round_trips.h"
 
 struct DMFTSharedData;
@@ -27,8 +28,6 @@ class ChannelPeer {
   virtual bool TakePendingCompletion() = 0;
   virtual void SignalStart() = 0;
   virtual bool WaitForCompletion(uint32_t timeoutMs) = 0;
-  virtual void SleepMs(uint32_t milliseconds) = 0;
-  virtual uint64_t NowMicroseconds() = 0;
 
  protected:
   ~ChannelPeer() = default;
@@ -60,8 +59,8 @@ using LineSink = std::function<void(const std::string& line)>;
 
 class Session {
  public:
-  Session(ChannelPeer& peer, SessionSettings settings, FrameSource source, LineSink lines,
-          PairSink pairs = {});
+  Session(ChannelPeer& peer, PeerClock& clock, SessionSettings settings, FrameSource source,
+          LineSink lines, PairSink pairs = {});
   // Runs every phase; false when the service could not be reached in time.
   bool Run();
   const RunTally& Tally() const { return tally_; }
@@ -74,6 +73,7 @@ class Session {
   bool Request(uint32_t command, const Geometry& geometry, uint64_t index);
 
   ChannelPeer& peer_;
+  PeerClock& clock_;
   SessionSettings settings_;
   FrameSource source_;
   LineSink lines_;

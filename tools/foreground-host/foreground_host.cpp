@@ -15,7 +15,7 @@
 #include "os/awaitable_thread.h"
 #include "os/event.h"
 #include "service/effects_service.h"
-#include "service/win32/windows_host_system.h"
+#include "service/win32/windows_effects_host.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ int Run() {
     return 1;
   }
 
-  service::win32::WindowsHostSystem system;
-  CSampleService service(L"LumoraSvc", system);
+  service::win32::WindowsEffectsHost host;
+  CSampleService service(L"LumoraSvc", host.State(), host.System(), host.Watcher());
   ActiveService.store(&service);
   service.HandleStart(0, nullptr);
   if (service.Status().dwCurrentState == service::kStateStopped) {

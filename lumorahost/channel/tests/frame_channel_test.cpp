@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "channel/frame_state.h"
 #include "diagnostics/log_message.h"
+#include "diagnostics/tests/diagnostic_mode_scope.h"
 #include "diagnostics/tests/recording_event_log.h"
 
 namespace channel {
@@ -22,12 +24,9 @@ using kernel::WaitResult;
 
 class FrameChannelTest : public ::testing::Test {
  protected:
-  FrameChannelTest() { DiagnosticMode.store(1); }
-  ~FrameChannelTest() override {
-    CloseChannel(channel_);
-    DiagnosticMode.store(0);
-  }
+  ~FrameChannelTest() override { CloseChannel(channel_); }
   std::vector<std::wstring> Messages() { return log_.Texts(); }
+  diagnostics::testing::DiagnosticModeScope mode_{1};
 
   diagnostics::testing::RecordingEventLog log_;
   FrameChannel channel_;
@@ -139,24 +138,18 @@ TEST_F(FrameChannelTest, TheMarkerTellsASecondInstance) {
   EXPECT_FALSE(CreateOneInstanceMarker().AlreadyExisted());
 }
 
-TEST(FrameState, StartsAndResetsToItsDesignedValues) {
-  Frame.FrameWidth.store(640);
-  Frame.FrameHeight.store(480);
-  Frame.FrameStride.store(1280);
-  Frame.FrameMediaFormat.store(2);
-  Frame.FrameSize.store(614400);
-  Frame.isSetupInProgress.store(1);
-  Frame.isServiceStopping.store(1);
-  ResetFrameState();
+TEST(FrameState, ANewHostsWordsAndBuffersHaveTheirDesignedValues) {
+  const auto state = std::make_unique<ChannelState>();
+  const FrameStateWords& Frame = state->Frame;
   EXPECT_EQ(Frame.FrameWidth.load(), 1920u);
   EXPECT_EQ(Frame.FrameHeight.load(), 1080u);
   EXPECT_EQ(Frame.FrameStride.load(), 0u);
   EXPECT_EQ(Frame.FrameMediaFormat.load(), 1u);
   EXPECT_EQ(Frame.FrameSize.load(), 0u);
   EXPECT_EQ(Frame.isSetupInProgress.load(), 0);
-  EXPECT_EQ(Frame.isServiceStopping.load(), 0);
-  EXPECT_EQ(Buffers.InputFrameBuffer.size(), 4147200u);
-  EXPECT_EQ(Buffers.OutputFrameBuffer.size(), 4147200u);
+  EXPECT_EQ(state->Buffers.InputFrameBuffer.size(), 4147200u);
+  EXPECT_EQ(state->Buffers.OutputFrameBuffer.size(), 4147200u);
+  EXPECT_EQ(state->Channel.pDMFTSharedData.load(), nullptr);
 }
 
 }  // namespace

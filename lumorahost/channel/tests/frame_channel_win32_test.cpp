@@ -10,8 +10,10 @@
 #include "channel/frame_channel.h"
 #include "child_process.h"
 #include "diagnostics/log_message.h"
+#include "diagnostics/tests/diagnostic_mode_scope.h"
 #include "diagnostics/tests/recording_event_log.h"
 #include "os/tests/dacl.h"
+#include "os/win32/unique_handle.h"
 #include "running_program.h"
 
 namespace channel {
@@ -21,12 +23,9 @@ using kernel::testing::DaclOf;
 
 class FrameChannelWin32 : public ::testing::Test {
  protected:
-  FrameChannelWin32() { DiagnosticMode.store(1); }
-  ~FrameChannelWin32() override {
-    CloseChannel(channel_);
-    DiagnosticMode.store(0);
-  }
+  ~FrameChannelWin32() override { CloseChannel(channel_); }
   std::vector<std::wstring> Messages() { return log_.Texts(); }
+  diagnostics::testing::DiagnosticModeScope mode_{1};
 
   diagnostics::testing::RecordingEventLog log_;
   FrameChannel channel_;
@@ -35,10 +34,7 @@ class FrameChannelWin32 : public ::testing::Test {
 // An object of another kind under a name that the channel needs.
 struct Squatter {
   explicit Squatter(const char* name) : handle(::CreateMutexA(nullptr, FALSE, name)) {}
-  ~Squatter() { ::CloseHandle(handle); }
-  Squatter(const Squatter&) = delete;
-  Squatter& operator=(const Squatter&) = delete;
-  HANDLE handle;
+  kernel::win32::UniqueKernelHandle handle;
 };
 
 TEST_F(FrameChannelWin32, RegionEventsAndMarkerCarryTheChannelSecurity) {

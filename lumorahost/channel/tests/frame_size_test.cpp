@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diagnostics/log_message.h"
+#include "diagnostics/tests/diagnostic_mode_scope.h"
 #include "diagnostics/tests/recording_event_log.h"
 
 extern "C" size_t DmftRecordBytesSeenFromC(void);
@@ -68,9 +69,8 @@ uint64_t FakeClock() { return fakeNowMs; }
 
 class FrameSizeRuleTest : public ::testing::Test {
  protected:
-  FrameSizeRuleTest() { DiagnosticMode.store(1); }
-  ~FrameSizeRuleTest() override { DiagnosticMode.store(0); }
   std::vector<std::wstring> Messages() { return log_.Texts(); }
+  diagnostics::testing::DiagnosticModeScope mode_{1};
   diagnostics::testing::RecordingEventLog log_;
   FrameSizeRule rule_{FakeClock};
 };

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "diagnostics/tests/diagnostic_mode_scope.h"
 #include "diagnostics/tests/recording_event_log.h"
 #include "diagnostics/tests/stdout_bytes.h"
 
@@ -15,11 +16,7 @@ namespace {
 
 using diagnostics::testing::RecordingEventLog;
 
-class ModeGuard {
- public:
-  explicit ModeGuard(int32_t mode) { DiagnosticMode.store(mode); }
-  ~ModeGuard() { DiagnosticMode.store(0); }
-};
+using ModeGuard = diagnostics::testing::DiagnosticModeScope;
 
 using diagnostics::testing::StdoutBytes;
 

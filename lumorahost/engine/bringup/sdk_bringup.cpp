@@ -11,13 +11,11 @@
 
 namespace engine {
 
-SdkObjects Sdk;
-
 namespace {
 
 // The SDK's devices in its order, each record copied whole. The SDK ends its list with
 // -5; one that never does is cut after kMaxEnumeratedDevices and reported.
-std::vector<KoExpDeviceInfo> EnumerateDevices(IKoExpVimaInterface& renderer) {
+std::vector<KoExpDeviceInfo> EnumerateDevices(SdkObjects& Sdk, IKoExpVimaInterface& renderer) {
   std::vector<KoExpDeviceInfo> devices;
   devices.reserve(kMaxEnumeratedDevices);
   KoExpDeviceInfo deviceInfo{};
@@ -41,18 +39,17 @@ std::vector<KoExpDeviceInfo> EnumerateDevices(IKoExpVimaInterface& renderer) {
 
 }  // namespace engine
 
-using engine::Sdk;
-
-int32_t InitKoSDKSupportThreadFunction(engine::RendererFactory& factory) {
+int32_t InitKoSDKSupportThreadFunction(engine::SdkObjects& Sdk, engine::MediaClock& clock,
+                                       engine::RendererFactory& factory) {
   Sdk.isKoSDKSupportInitialized.store(0);
-  const int64_t TimingStart = engine::CurrentMediaClock().Now();
+  const int64_t TimingStart = clock.Now();
   LogMessageA("Starting initializating KoSDK...\n");
 
   // An interface left by an earlier bring-up, with or without a device, is released
   // first: creating a second one would leak it.
   if (Sdk.pKoRenderer.load() != nullptr) {
     LogMessageA("KoExpDevice has been initlizated. Call TeardownKoSDKSupport()\n");
-    TeardownKoSDKSupport();
+    TeardownKoSDKSupport(Sdk);
     if (Sdk.pKoRenderer.load() != nullptr) return 1;
   }
 
@@ -65,7 +62,7 @@ int32_t InitKoSDKSupportThreadFunction(engine::RendererFactory& factory) {
   Sdk.pKoRenderer.store(renderer);
   LogMessageA("Create Ko SDK Vima Instance OK!\n");
 
-  const std::vector<KoExpDeviceInfo> devices = engine::EnumerateDevices(*renderer);
+  const std::vector<KoExpDeviceInfo> devices = engine::EnumerateDevices(Sdk, *renderer);
   const auto chosen = engine::ChooseGpu(devices);
   if (!chosen) {
     LogMessageA("No available Norvane GPU devices found !\n");
@@ -100,12 +97,11 @@ int32_t InitKoSDKSupportThreadFunction(engine::RendererFactory& factory) {
   LogMessageA("%s, exist result : isKoSDKSupportInitialized = %d\n",
               "InitKoSDKSupportThreadFunction", 1);
   LogMessageA("KoSDK Initialization in %d ms.\n",
-              static_cast<int>(
-                  engine::ElapsedMilliseconds(TimingStart, engine::CurrentMediaClock().Now())));
+              static_cast<int>(engine::ElapsedMilliseconds(TimingStart, clock.Now())));
   return 0;
 }
 
-int32_t TeardownKoSDKSupport() {
+int32_t TeardownKoSDKSupport(engine::SdkObjects& Sdk) {
   IKoExpVimaInterface* renderer = Sdk.pKoRenderer.load();
   if (renderer != nullptr) {
     if (KoExpContext context = Sdk.hKoContext.load(); context != nullptr) {

@@ -4,15 +4,19 @@
 
 #include <cstdint>
 
+#include "engine/bringup/sdk_objects.h"
 #include "engine/sdk/renderer_factory.h"
+#include "os/media_clock.h"
 
-// Creates the interface, chooses the GPU, creates the device and the context. 0 on
+// Creates the interface, chooses the GPU, creates the device and the context, into `Sdk`,
+// timed by `clock`. 0 on
 // success, 1 on any failure; what was created before a failure stays. An earlier
 // bring-up that left anything is torn down first. Runs on the caller's thread.
 int32_t InitKoSDKSupportThreadFunction(
+    engine::SdkObjects& Sdk, engine::MediaClock& clock,
     engine::RendererFactory& factory = engine::SdkRendererFactory());
 
 // Releases the context, the device and the interface, in that order, each only when it
 // exists. 0 on success (also when nothing existed), -1 when the SDK refused to release
 // the context or the device (what it refused stays, with everything after it).
-int32_t TeardownKoSDKSupport();
+int32_t TeardownKoSDKSupport(engine::SdkObjects& Sdk);

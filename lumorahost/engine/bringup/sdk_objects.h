@@ -23,6 +23,4 @@ struct SdkObjects {
   char CacheFolderPath[260] = {};
 };
 
-extern SdkObjects Sdk;
-
 }  // namespace engine

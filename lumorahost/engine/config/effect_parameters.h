@@ -1,5 +1,5 @@
 // The effects configuration of the service: the effect selection words and the effect
-// parameters with their compiled-in defaults, one instance of each for the whole process.
+// parameters with their compiled-in defaults.
 #pragma once
 
 #include <array>
@@ -45,16 +45,15 @@ struct EffectParameterSet {
   bool operator==(const EffectParameterSet&) const = default;
 };
 
-// Puts the selection words, DumpFrameInterval and EffectParameters back to their start
-// values, as a fresh start of the service finds them.
-void ResetEffectConfiguration();
+// The effect selection, the dump interval and the effect parameters of one service host.
+// The selection words are shared by its threads: the word last read from the registry
+// (requested) and the word the engine has applied.
+struct EffectConfiguration {
+  std::atomic<uint32_t> NewKoSDKEffectEnum{0};
+  std::atomic<uint32_t> KoSDKEffectEnum{0};
+  // Every how many frames a frame is dumped for debugging; 0 dumps none.
+  std::atomic<uint32_t> DumpFrameInterval{0};
+  EffectParameterSet EffectParameters;
+};
 
 }  // namespace config
-
-// The effect selection: the word last read from the registry (requested) and the word the
-// engine has applied. Threads of the service share them.
-extern std::atomic<uint32_t> NewKoSDKEffectEnum;
-extern std::atomic<uint32_t> KoSDKEffectEnum;
-// Every how many frames a frame is dumped for debugging; 0 dumps none.
-extern std::atomic<uint32_t> DumpFrameInterval;
-extern config::EffectParameterSet EffectParameters;

@@ -2,19 +2,17 @@
 #include "engine/setup/effect_setups.h"
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "diagnostics/log_message.h"
-#include "engine/bringup/sdk_objects.h"
-#include "engine/config/effect_parameters.h"
 #include "engine/config/unique_file.h"
+#include "engine/engine_state.h"
 #include "engine/wallpaper/wallpaper_reader.h"
 #include "os/last_error.h"
 
 namespace engine {
-
-ConfiguredMemory SdkConfiguredMemory;
 
 namespace {
 
@@ -32,7 +30,7 @@ struct SdkAnswer {
 // Sends one configuration and keeps its status in KoStatus; nullopt, reported, when the
 // bring-up left no interface or no context to send it to.
 template <typename Payload>
-std::optional<SdkAnswer> SendConfiguration(const char* setup, uint32_t type,
+std::optional<SdkAnswer> SendConfiguration(SdkObjects& Sdk, const char* setup, uint32_t type,
                                            const Payload& payload) {
   IKoExpVimaInterface* renderer = Sdk.pKoRenderer.load();
   const KoExpContext context = Sdk.hKoContext.load();
@@ -81,13 +79,10 @@ std::unique_ptr<WallpaperConfiguration> LoadWallpaper() {
 
 }  // namespace engine
 
-using engine::Sdk;
-using engine::SdkConfiguredMemory;
-
-void Setup_KOSDK_Effect_Segmentation(uint32_t isEnable) noexcept {
-  engine::Guarded(engine::kSegmentation, [isEnable] {
-    Sdk.KoStatus.store(0);
-    const config::EffectParameterSet& parameters = EffectParameters;
+void Setup_KOSDK_Effect_Segmentation(engine::EngineState& state, uint32_t isEnable) noexcept {
+  engine::Guarded(engine::kSegmentation, [&state, isEnable] {
+    state.Sdk.KoStatus.store(0);
+    const config::EffectParameterSet& parameters = state.EffectParameters;
     std::unique_ptr<engine::WallpaperConfiguration> wallpaper;
     if (isEnable != 0 && parameters.bgEffectSliderValue == 3) {
       wallpaper = engine::LoadWallpaper();
@@ -96,7 +91,7 @@ void Setup_KOSDK_Effect_Segmentation(uint32_t isEnable) noexcept {
     const KoSegmentationPayload payload =
         engine::SegmentationPayload(isEnable, parameters, wallpaper ? &wallpaper->record : nullptr);
     const auto answer =
-        engine::SendConfiguration(engine::kSegmentation, kKoConfigSegmentation, payload);
+        engine::SendConfiguration(state.Sdk, engine::kSegmentation, kKoConfigSegmentation, payload);
     if (!answer) return;
     if (answer->status != kKoSuccess) {
       LogMessageA("Set segmentation config failed! KoStatus=%d, GetLastError=%d\n", answer->status,
@@ -104,7 +99,7 @@ void Setup_KOSDK_Effect_Segmentation(uint32_t isEnable) noexcept {
       return;
     }
     // Accepted: the SDK reads this picture now, or none, and no longer the previous one.
-    SdkConfiguredMemory.WallpaperImage = std::move(wallpaper);
+    state.SdkConfiguredMemory.WallpaperImage = std::move(wallpaper);
     LogMessageA(
         "\tSegementation isEnable=%d, bgEffectSliderValue=%d, bgModeSliderValue=%d, "
         "bgBlurStrength=%d\n",
@@ -113,13 +108,13 @@ void Setup_KOSDK_Effect_Segmentation(uint32_t isEnable) noexcept {
   });
 }
 
-void Setup_KOSDK_Effect_Autoframe(uint32_t isEnable) noexcept {
-  engine::Guarded(engine::kAutoframe, [isEnable] {
-    Sdk.KoStatus.store(0);
-    const config::EffectParameterSet& parameters = EffectParameters;
+void Setup_KOSDK_Effect_Autoframe(engine::EngineState& state, uint32_t isEnable) noexcept {
+  engine::Guarded(engine::kAutoframe, [&state, isEnable] {
+    state.Sdk.KoStatus.store(0);
+    const config::EffectParameterSet& parameters = state.EffectParameters;
     const KoAutoFramingPayload payload = engine::AutoframePayload(isEnable, parameters);
     const auto answer =
-        engine::SendConfiguration(engine::kAutoframe, kKoConfigAutoFraming, payload);
+        engine::SendConfiguration(state.Sdk, engine::kAutoframe, kKoConfigAutoFraming, payload);
     if (!answer) return;
     if (answer->status != kKoSuccess) {
       LogMessageA("%s, SetConfig failed!KoStatus=%d\n", engine::kAutoframe, answer->status);
@@ -133,10 +128,10 @@ void Setup_KOSDK_Effect_Autoframe(uint32_t isEnable) noexcept {
   });
 }
 
-void Setup_KOSDK_Effect_FaceBeauty(uint32_t isEnable) noexcept {
-  engine::Guarded(engine::kFaceBeauty, [isEnable] {
-    Sdk.KoStatus.store(0);
-    const config::EffectParameterSet& parameters = EffectParameters;
+void Setup_KOSDK_Effect_FaceBeauty(engine::EngineState& state, uint32_t isEnable) noexcept {
+  engine::Guarded(engine::kFaceBeauty, [&state, isEnable] {
+    state.Sdk.KoStatus.store(0);
+    const config::EffectParameterSet& parameters = state.EffectParameters;
     auto configuration = std::make_unique<engine::FaceBeautyConfiguration>();
     {
       const config::UniqueFile file(std::fopen(engine::kLandmarkFileName, "r"));
@@ -149,25 +144,25 @@ void Setup_KOSDK_Effect_FaceBeauty(uint32_t isEnable) noexcept {
     payload.parametersSize = sizeof configuration->parameters;
 
     const auto answer =
-        engine::SendConfiguration(engine::kFaceBeauty, kKoConfigFaceBeauty, payload);
+        engine::SendConfiguration(state.Sdk, engine::kFaceBeauty, kKoConfigFaceBeauty, payload);
     if (!answer) return;
     if (answer->status != kKoSuccess) {
       LogMessageA("  Set FDFB config failed! KoStatus=%d\n", answer->status);
     } else {
-      SdkConfiguredMemory.faceBeauty = std::move(configuration);
+      state.SdkConfiguredMemory.faceBeauty = std::move(configuration);
     }
     LogMessageA("\tFaceBeauty isEnable=%d, fdfbMaxFaceCountValue=%d\n", static_cast<int>(isEnable),
                 parameters.fdfbMaxFaceCountValue);
   });
 }
 
-void Setup_KOSDK_Effect_LightingAdjustment() noexcept {
-  engine::Guarded(engine::kLighting, [] {
-    Sdk.KoStatus.store(0);
-    const config::EffectParameterSet& parameters = EffectParameters;
+void Setup_KOSDK_Effect_LightingAdjustment(engine::EngineState& state) noexcept {
+  engine::Guarded(engine::kLighting, [&state] {
+    state.Sdk.KoStatus.store(0);
+    const config::EffectParameterSet& parameters = state.EffectParameters;
     const KoLightingAdjustmentPayload payload = engine::LightingPayload(parameters);
-    const auto answer =
-        engine::SendConfiguration(engine::kLighting, kKoConfigLightingAdjustment, payload);
+    const auto answer = engine::SendConfiguration(state.Sdk, engine::kLighting,
+                                                  kKoConfigLightingAdjustment, payload);
     if (!answer) return;
     if (answer->status != kKoSuccess) LogMessageA("Set lighting adjustment config failed!\n");
     LogMessageA(
@@ -176,12 +171,12 @@ void Setup_KOSDK_Effect_LightingAdjustment() noexcept {
   });
 }
 
-void SetFaceBeautyStrength(int32_t level) noexcept {
+void SetFaceBeautyStrength(engine::EngineState& state, int32_t level) noexcept {
   if (level < 0 || level > 2) {
     LogMessageA("%s, level %d is not a face beauty strength.\n", engine::kStrength, level);
     return;
   }
   LogMessageA("%s, going to set face beauty strength %d.\n", engine::kStrength, level);
-  EffectParameters.FaceBeautyCurrentSet =
-      EffectParameters.FaceBeautyLevelSets[static_cast<size_t>(level)];
+  state.EffectParameters.FaceBeautyCurrentSet =
+      state.EffectParameters.FaceBeautyLevelSets[static_cast<size_t>(level)];
 }

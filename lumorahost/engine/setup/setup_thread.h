@@ -5,12 +5,22 @@
 #include <atomic>
 #include <cstdint>
 
-// 1 while no set-up thread runs; 0 from process start until the first run ends, and
-// while a run is under way. The frame worker clears it before it starts a run.
-extern std::atomic<int32_t> isKoSDKSetupDone;
+namespace engine {
 
-// A thread procedure (the parameter is not used; the result is always 0, a DWORD on
-// Windows). Reads NewKoSDKEffectEnum once, carries out the plan for going from
+struct EngineState;
+
+// What one run of the set-up thread is handed: the host's state, and the stop signal of
+// the launcher that runs it (raised by the service's stop before it marks the record not
+// ready).
+struct SetupRun {
+  EngineState& state;
+  const std::atomic<int32_t>& stopRequested;
+};
+
+}  // namespace engine
+
+// A thread procedure; the parameter is the run's engine::SetupRun (the result is always 0,
+// a DWORD on Windows). Reads NewKoSDKEffectEnum once, carries out the plan for going from
 // KoSDKEffectEnum to that reading (PlanSelectionChange), records the reading in
 // KoSDKEffectEnum and sets isKoSDKSetupDone, also when a set-up failed. Marks the frame
 // record ready (dwServerStatus 1) while the record is mapped and no stop has begun.

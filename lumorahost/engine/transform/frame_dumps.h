@@ -1,5 +1,5 @@
 // Where the frame dumps go: files in "c:\app_dump\", each replaced by the next dump of
-// the same name, or a writer that a test puts in place. A dump that cannot be written is
+// the same name, or a writer that a test hands in. A dump that cannot be written is
 // skipped without a message.
 #pragma once
 
@@ -24,9 +24,5 @@ class FrameDumps {
 // written through when it is a link or a junction. The native build has no drive C: there
 // no dump can be written.
 FrameDumps& SystemFrameDumps();
-
-FrameDumps& CurrentFrameDumps();
-// Puts `dumps` in place of the system's for the whole process; null puts it back.
-void UseFrameDumps(FrameDumps* dumps);
 
 }  // namespace engine

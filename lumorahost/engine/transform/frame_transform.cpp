@@ -4,7 +4,6 @@
 #include <array>
 #include <chrono>
 #include <cstring>
-#include <optional>
 #include <thread>
 
 #include "channel/frame_size.h"
@@ -15,27 +14,19 @@
 #include "engine/transform/processing_size.h"
 #include "os/last_error.h"
 
-KoExpVimaImage SdkInputImage{};
-KoExpVimaImage SdkOutputImage{};
-
 namespace engine {
-
-namespace {
-
-enum class Variant { Resize, NoResize };
 
 // Scratch frames of the scaled path, and the packed copy of a frame whose rows are
 // padded, since the scaler lays rows out at their width.
-struct ScratchBuffers {
+struct FrameTransformer::ScratchBuffers {
   alignas(64) std::array<uint8_t, channel::kMaxFrameBytes> ScaledInputBuffer;
   alignas(64) std::array<uint8_t, channel::kMaxFrameBytes> ScaledOutputBuffer;
   alignas(64) std::array<uint8_t, channel::kMaxFrameBytes> PackedFrameBuffer;
 };
-ScratchBuffers scratch;
 
-// Everything the transform remembers between frames; only the processing thread runs it.
-struct TransformMemory {
-  explicit TransformMemory(const TransformSettings& chosen)
+// Everything the transform remembers between frames.
+struct FrameTransformer::Memory {
+  explicit Memory(const TransformSettings& chosen)
       : settings(chosen),
         prepareFailed(chosen.clock),
         resizeRefused(chosen.clock),
@@ -56,12 +47,7 @@ struct TransformMemory {
   diagnostics::RepeatedMessage passthrough;
 };
 
-std::optional<TransformMemory> memoryStore;
-
-TransformMemory& Memory() {
-  if (!memoryStore) memoryStore.emplace(TransformSettings{});
-  return *memoryStore;
-}
+namespace {
 
 void CopyThrough(const TransformFrame& frame) {
   std::memcpy(frame.output, frame.input, frame.frameSize);
@@ -73,14 +59,26 @@ void PackRows(const uint8_t* from, size_t fromStride, uint8_t* to, size_t toStri
     std::memcpy(to + row * toStride, from + row * fromStride, rowBytes);
 }
 
+}  // namespace
+
+FrameTransformer::FrameTransformer(SdkObjects& sdk, FrameDumps& dumps,
+                                   const TransformSettings& settings)
+    : Sdk(sdk),
+      dumps_(dumps),
+      scratch_(std::make_unique<ScratchBuffers>()),
+      memory_(std::make_unique<Memory>(settings)) {}
+
+FrameTransformer::~FrameTransformer() = default;
+
 // The refused frame as the SDK saw it, on the first refusal and then at most once per
 // interval: an SDK that refuses everything must not fill the disk from the frame path.
-void DumpRefusedFrame(TransformMemory& memory, const uint8_t* data, size_t bytes) {
+void FrameTransformer::DumpRefusedFrame(const uint8_t* data, size_t bytes) {
+  Memory& memory = *memory_;
   const uint64_t now = memory.settings.clock();
   if (memory.dumped && now - memory.lastDumpMs < memory.settings.refusalDumpIntervalMs) return;
   memory.dumped = true;
   memory.lastDumpMs = now;
-  CurrentFrameDumps().Write("KoSDK_In_Frame_Error.yuv", data, bytes);
+  dumps_.Write("KoSDK_In_Frame_Error.yuv", data, bytes);
 }
 
 // Polls the sync until it answers something other than "still running" or the frame has
@@ -89,8 +87,8 @@ void DumpRefusedFrame(TransformMemory& memory, const uint8_t* data, size_t bytes
 // SDK is seen at once; after that a short pause between polls leaves the processor to
 // the SDK's own threads and to the frame worker, which on two cores would otherwise wait
 // behind this loop.
-KoExpVimaStatus SyncWithin(IKoExpVimaInterface& sdk, KoExpContext context,
-                           const TransformSettings& settings) {
+KoExpVimaStatus FrameTransformer::SyncWithin(IKoExpVimaInterface& sdk, KoExpContext context) {
+  const TransformSettings& settings = memory_->settings;
   const uint64_t start = settings.clock();
   const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
   for (;;) {
@@ -105,8 +103,8 @@ KoExpVimaStatus SyncWithin(IKoExpVimaInterface& sdk, KoExpContext context,
   }
 }
 
-TransformResult Transform(const TransformFrame& frame, Variant variant) {
-  TransformMemory& memory = Memory();
+TransformResult FrameTransformer::Transform(const TransformFrame& frame, Variant variant) {
+  Memory& memory = *memory_;
   IKoExpVimaInterface* sdk = Sdk.pKoRenderer.load();
   const KoExpContext context = Sdk.hKoContext.load();
   const bool processable = variant == Variant::Resize
@@ -143,16 +141,16 @@ TransformResult Transform(const TransformFrame& frame, Variant variant) {
     if (padded) {
       const size_t w = static_cast<size_t>(frame.width), h = static_cast<size_t>(frame.height);
       const size_t stride = static_cast<size_t>(frame.stride);
-      PackRows(frame.input, stride, scratch.PackedFrameBuffer.data(), w, w, h);
-      PackRows(frame.input + h * stride, stride, scratch.PackedFrameBuffer.data() + h * w, w, w,
+      PackRows(frame.input, stride, scratch_->PackedFrameBuffer.data(), w, w, h);
+      PackRows(frame.input + h * stride, stride, scratch_->PackedFrameBuffer.data() + h * w, w, w,
                h / 2);
-      source = scratch.PackedFrameBuffer.data();
+      source = scratch_->PackedFrameBuffer.data();
     }
-    ScaleNV12Frame(source, scratch.ScaledInputBuffer.data(), frame.width, frame.height, size.width,
-                   size.height);
-    FillScaledRemainder(scratch.ScaledInputBuffer.data(), size.width, size.height);
-    SdkInputImage.data = scratch.ScaledInputBuffer.data();
-    SdkOutputImage.data = scratch.ScaledOutputBuffer.data();
+    ScaleNV12Frame(source, scratch_->ScaledInputBuffer.data(), frame.width, frame.height,
+                   size.width, size.height);
+    FillScaledRemainder(scratch_->ScaledInputBuffer.data(), size.width, size.height);
+    SdkInputImage.data = scratch_->ScaledInputBuffer.data();
+    SdkOutputImage.data = scratch_->ScaledOutputBuffer.data();
   } else {
     SdkInputImage.data = const_cast<uint8_t*>(frame.input);  // the SDK only reads its input
     SdkOutputImage.data = frame.output;
@@ -190,13 +188,13 @@ TransformResult Transform(const TransformFrame& frame, Variant variant) {
                                    ? static_cast<size_t>(SdkInputImage.height) *
                                          static_cast<size_t>(SdkInputImage.width) * 3 / 2
                                    : frame.frameSize;
-      DumpRefusedFrame(memory, SdkInputImage.data, dumpBytes);
+      DumpRefusedFrame(SdkInputImage.data, dumpBytes);
       CopyThrough(frame);
       return TransformResult::PassedThrough;
     }
   }
 
-  status = SyncWithin(*sdk, context, memory.settings);
+  status = SyncWithin(*sdk, context);
   if (status != kKoSuccess) {
     error = LastSystemError();
     const bool kept = status == kKoSyncRunning;
@@ -214,9 +212,9 @@ TransformResult Transform(const TransformFrame& frame, Variant variant) {
   }
 
   if (size.scaled) {
-    uint8_t* target = padded ? scratch.PackedFrameBuffer.data() : frame.output;
-    ScaleNV12Frame(scratch.ScaledOutputBuffer.data(), target, size.width, size.height, frame.width,
-                   frame.height);
+    uint8_t* target = padded ? scratch_->PackedFrameBuffer.data() : frame.output;
+    ScaleNV12Frame(scratch_->ScaledOutputBuffer.data(), target, size.width, size.height,
+                   frame.width, frame.height);
     FillScaledRemainder(target, frame.width, frame.height);
     if (padded) {
       // The picture at its stride; the bytes after each row are the input's own.
@@ -230,20 +228,14 @@ TransformResult Transform(const TransformFrame& frame, Variant variant) {
   return TransformResult::Processed;
 }
 
-}  // namespace
-
-TransformResult TransformResize(const TransformFrame& frame) {
+TransformResult FrameTransformer::TransformResize(const TransformFrame& frame) {
   return Transform(frame, Variant::Resize);
 }
 
-TransformResult TransformNoResize(const TransformFrame& frame) {
+TransformResult FrameTransformer::TransformNoResize(const TransformFrame& frame) {
   return Transform(frame, Variant::NoResize);
 }
 
-bool SdkStillBusy() { return Memory().sdkBusy; }
-
-void UseTransformSettings(const TransformSettings& settings) { memoryStore.emplace(settings); }
-
-void ResetTransformState() { UseTransformSettings(TransformSettings{}); }
+bool FrameTransformer::SdkStillBusy() const { return memory_->sdkBusy; }
 
 }  // namespace engine

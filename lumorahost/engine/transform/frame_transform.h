@@ -6,9 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "diagnostics/repeated_message.h"
+#include "engine/bringup/sdk_objects.h"
 #include "engine/sdk/koexpvima.h"
+#include "engine/transform/frame_dumps.h"
 
 namespace engine {
 
@@ -39,20 +42,44 @@ struct TransformSettings {
   uint64_t refusalDumpIntervalMs = 60000;
 };
 
-// For media format 1 (NV12): a frame taller than 720 rows is scaled to its processing size
-// for the SDK and the result back.
-TransformResult TransformResize(const TransformFrame& frame);
-// For every other format: the frame goes to the SDK as it is.
-TransformResult TransformNoResize(const TransformFrame& frame);
+// The transform of one service host: the SDK's image records of the frame in progress,
+// the scratch frames of the scaled path and what it remembers between frames. Only the
+// processing thread runs it.
+class FrameTransformer {
+ public:
+  FrameTransformer(SdkObjects& sdk, FrameDumps& dumps, const TransformSettings& settings = {});
+  ~FrameTransformer();
+  FrameTransformer(const FrameTransformer&) = delete;
+  FrameTransformer& operator=(const FrameTransformer&) = delete;
 
-// True from a sync that ran out until the SDK has answered for that frame: until then
-// every frame passes through, and the buffer that frame was to be written into may still
-// be written by the SDK.
-bool SdkStillBusy();
+  // For media format 1 (NV12): a frame taller than 720 rows is scaled to its processing
+  // size for the SDK and the result back.
+  TransformResult TransformResize(const TransformFrame& frame);
+  // For every other format: the frame goes to the SDK as it is.
+  TransformResult TransformNoResize(const TransformFrame& frame);
 
-// For tests: the settings in use, and a fresh start (no busy SDK, no dump yet, messages
-// as new).
-void UseTransformSettings(const TransformSettings& settings);
-void ResetTransformState();
+  // True from a sync that ran out until the SDK has answered for that frame: until then
+  // every frame passes through, and the buffer that frame was to be written into may
+  // still be written by the SDK.
+  bool SdkStillBusy() const;
+
+  // The records of the frame handed to the SDK and of the result it writes.
+  KoExpVimaImage SdkInputImage{};
+  KoExpVimaImage SdkOutputImage{};
+
+ private:
+  enum class Variant { Resize, NoResize };
+  struct ScratchBuffers;
+  struct Memory;
+
+  TransformResult Transform(const TransformFrame& frame, Variant variant);
+  void DumpRefusedFrame(const uint8_t* data, size_t bytes);
+  KoExpVimaStatus SyncWithin(IKoExpVimaInterface& sdk, KoExpContext context);
+
+  SdkObjects& Sdk;
+  FrameDumps& dumps_;
+  const std::unique_ptr<ScratchBuffers> scratch_;
+  const std::unique_ptr<Memory> memory_;
+};
 
 }  // namespace engine

@@ -10,18 +10,18 @@
 #include "entry/win32/installer.h"
 #include "service/effects_service.h"
 #include "service/win32/service_entry.h"
-#include "service/win32/windows_host_system.h"
+#include "service/win32/windows_effects_host.h"
 
 namespace {
 
 int RunAsService() {
   std::wprintf(L"%ls", entry::kUsage);
   std::fflush(stdout);
-  service::win32::WindowsHostSystem system;
+  service::win32::WindowsEffectsHost host;
   try {
     // Every message from here on goes to the event log.
     DiagnosticMode.store(1);
-    CSampleService service(entry::win32::kServiceName, system);
+    CSampleService service(entry::win32::kServiceName, host.State(), host.System(), host.Watcher());
     ActiveService.store(&service);
     wchar_t name[] = L"LumoraSvc";
     const SERVICE_TABLE_ENTRYW table[] = {{name, ServiceEntry}, {nullptr, nullptr}};

@@ -120,11 +120,11 @@ void RoundTrip(frames::testing::RunningFramePath& service) {
   auto next = Clock::now();
   for (int i = 0; i < kRequests; ++i) {
     std::this_thread::sleep_until(next);
-    const uint64_t handedBefore = frames::Path.handedOver.load();
+    const uint64_t handedBefore = service.State().Path.handedOver.load();
     const auto begin = Clock::now();
     Request(service, 1920, 1080, static_cast<uint8_t>(40 + i % 50));
     times.push_back(Microseconds(Clock::now() - begin));
-    const bool handedOver = frames::Path.handedOver.load() != handedBefore;
+    const bool handedOver = service.State().Path.handedOver.load() != handedBefore;
     if (handedOver) ++handed;
     std::this_thread::sleep_until(next + interval / 2);
     references.push_back(reference.Round(handedOver));
@@ -157,14 +157,14 @@ void ProcessedShare(frames::testing::RunningFramePath& service,
     const int frames = static_cast<int>(point.fps * 4);
     for (int i = 0; i < 10; ++i) Request(service, 640, 480, 60);  // settle after the change
     std::this_thread::sleep_for(std::chrono::milliseconds(point.transformMs + 20));
-    const uint64_t before = frames::Path.handedOver.load();
+    const uint64_t before = service.State().Path.handedOver.load();
     auto next = Clock::now();
     for (int i = 0; i < frames; ++i) {
       std::this_thread::sleep_until(next);
       Request(service, 640, 480, static_cast<uint8_t>(40 + i % 50));
       next += std::chrono::microseconds(static_cast<int64_t>(intervalMs * 1000));
     }
-    const double handed = static_cast<double>(frames::Path.handedOver.load() - before);
+    const double handed = static_cast<double>(service.State().Path.handedOver.load() - before);
     const double every = std::ceil(point.transformMs / intervalMs);
     const double ideal = frames / every;
     std::printf(

@@ -3,46 +3,40 @@
 
 #include <cstdio>
 
-#include "channel/frame_channel.h"
-#include "channel/frame_state.h"
-#include "diagnostics/log_message.h"
 #include "engine/bringup/sdk_bringup.h"
-#include "engine/bringup/sdk_objects.h"
-#include "engine/config/effect_parameters.h"
-#include "engine/setup/setup_thread.h"
-#include "frames/frame_path.h"
-#include "frames/testing/host_state.h"
+#include "engine/transform/frame_dumps.h"
+#include "os/media_clock.h"
 
 namespace frames::testing {
 
-RunningFramePath::RunningFramePath(uint32_t selection) : setup_(Setup_KOSDK_Effect_ThreadFunction) {
-  DiagnosticMode.store(2);
-  channel::ResetFrameState();
-  config::ResetEffectConfiguration();
-  Path.results.Reset();
-  if (InitKoSDKSupportThreadFunction() != 0) return;
-  std::snprintf(engine::Sdk.CacheFolderPath, sizeof engine::Sdk.CacheFolderPath, "C:\\cache");
-  if (!channel::CreateSharedMemory(channel::Channel)) return;
-  NewKoSDKEffectEnum.store(selection);
-  KoSDKEffectEnum.store(0);
-  Setup_KOSDK_Effect_ThreadFunction(nullptr);  // as the service's start does
-  channel::CreateLocalEvents(channel::Channel);
+RunningFramePath::RunningFramePath(uint32_t selection)
+    : state_(std::make_unique<HostState>(
+          engine::EngineServices{engine::SystemMediaClock(), engine::SystemFrameDumps()})),
+      setup_(*state_, Setup_KOSDK_Effect_ThreadFunction) {
+  HostState& state = *state_;
+  if (InitKoSDKSupportThreadFunction(state.Sdk, state.clock) != 0) return;
+  std::snprintf(state.Sdk.CacheFolderPath, sizeof state.Sdk.CacheFolderPath, "C:\\cache");
+  if (!channel::CreateSharedMemory(state.Channel)) return;
+  state.NewKoSDKEffectEnum.store(selection);
+  state.KoSDKEffectEnum.store(0);
+  setup_.RunHere();  // as the service's start does
+  channel::CreateLocalEvents(state.Channel);
   uint32_t error = 0;
-  if (!processing_.Start(error) || !worker_.Start(service_, setup_, error)) return;
-  record = channel::Channel.pDMFTSharedData.load();
+  if (!processing_.Start(state, error) || !worker_.Start(service_, state, setup_, error)) return;
+  record = state.Channel.pDMFTSharedData.load();
   start = kernel::Event::Open(DMFT_EVENT_START_PROCESS);
   complete = kernel::Event::Open(DMFT_EVENT_COMPLETE_PROCESS);
   running_ = record != nullptr && start && complete;
 }
 
 RunningFramePath::~RunningFramePath() {
-  service_.stop = true;
-  channel::Channel.hEventStartProc.Set();
+  worker_.RequestStop();
+  state_->Channel.hEventStartProc.Set();
   worker_.Join();
   setup_.StopAndWait();
   processing_.Stop();
-  TeardownKoSDKSupport();
-  ResetHostState();
+  TeardownKoSDKSupport(state_->Sdk);
+  channel::CloseChannel(state_->Channel);
 }
 
 void RunningFramePath::Header(const channel::FrameGeometry& geometry, uint32_t command) {

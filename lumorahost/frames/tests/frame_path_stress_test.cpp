@@ -12,7 +12,6 @@
 #include <string>
 
 #include "channel/frame_size.h"
-#include "engine/config/effect_parameters.h"
 #include "frames/testing/running_frame_path.h"
 #include "koexp_standin_faults.h"
 
@@ -88,7 +87,7 @@ TEST(FramePathStress, EveryRequestGetsOneWholeAnswer) {
   std::string firstWrong;
   for (int n = 0; n < kRequests; ++n) {
     const Stream& stream = streams[(n / 700) % 3];
-    if (n % 250 == 0) NewKoSDKEffectEnum.store(selections[random() % 6]);
+    if (n % 250 == 0) service.State().NewKoSDKEffectEnum.store(selections[random() % 6]);
     if (n % 900 == 450) faults.SetFrameDelayMs(30);
     if (n % 900 == 500) faults.SetFrameDelayMs(0);
     if (n % 1100 == 600) faults.SetStatus("ProcessingFrame", -1);

@@ -8,17 +8,19 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "channel/frame_channel.h"
-#include "channel/frame_state.h"
 #include "diagnostics/log_message.h"
+#include "diagnostics/tests/diagnostic_mode_scope.h"
 #include "diagnostics/tests/recording_event_log.h"
-#include "engine/config/effect_parameters.h"
 #include "engine/setup/setup_thread.h"
-#include "frames/frame_path.h"
+#include "engine/testing/fake_media_clock.h"
+#include "engine/testing/recording_frame_dumps.h"
+#include "frames/host_state.h"
 #include "os/event.h"
 
 namespace frames {
@@ -30,21 +32,20 @@ using kernel::WaitResult;
 // A set-up run that applies the requested selection once the test lets it.
 std::atomic<int> setupRuns{0};
 std::atomic<bool> setupReleased{true};
-unsigned long InstantSetup(void*) noexcept {
+unsigned long InstantSetup(void* parameter) noexcept {
+  engine::EngineState& state = static_cast<engine::SetupRun*>(parameter)->state;
   ++setupRuns;
   while (!setupReleased.load()) std::this_thread::yield();
-  KoSDKEffectEnum.store(NewKoSDKEffectEnum.load());
-  isKoSDKSetupDone.store(1);
+  state.KoSDKEffectEnum.store(state.NewKoSDKEffectEnum.load());
+  state.isKoSDKSetupDone.store(1);
   return 0;
 }
 
 class FakeService final : public WorkerService {
  public:
-  std::atomic<bool> stop{false};
   std::atomic<bool> exited{false};
   std::atomic<bool> exitsWrittenFirst{false};
   diagnostics::testing::RecordingEventLog* log = nullptr;
-  bool StopRequested() const override { return stop.load(); }
   void SignalWorkerExited() override {
     const auto entries = log->Texts();
     exitsWrittenFirst = !entries.empty() &&
@@ -67,21 +68,17 @@ uint32_t SizeOf(const channel::FrameGeometry& g) {
 class FrameWorkerTest : public ::testing::Test {
  protected:
   FrameWorkerTest() {
-    DiagnosticMode.store(1);
     service_.log = &log_;
-    channel::ResetFrameState();
-    config::ResetEffectConfiguration();
-    isKoSDKSetupDone.store(1);
-    Path.results.Reset();
-    EXPECT_TRUE(channel::CreateSharedMemory(channel::Channel));
-    channel::CreateLocalEvents(channel::Channel);
-    record_ = channel::Channel.pDMFTSharedData.load();
+    state_->isKoSDKSetupDone.store(1);
+    EXPECT_TRUE(channel::CreateSharedMemory(state_->Channel));
+    channel::CreateLocalEvents(state_->Channel);
+    record_ = state_->Channel.pDMFTSharedData.load();
     start_ = kernel::Event::Open(DMFT_EVENT_START_PROCESS);
     complete_ = kernel::Event::Open(DMFT_EVENT_COMPLETE_PROCESS);
-    handedTaken_ = Path.handedOver.load();
+    handedTaken_ = state_->Path.handedOver.load();
     uint32_t error = 0;
     setupRuns = 0;
-    EXPECT_TRUE(worker_.Start(service_, setup_, error));
+    EXPECT_TRUE(worker_.Start(service_, *state_, setup_, error));
     // The worker's first entry; the channel's creation wrote one before.
     while (log_.Texts().back() != L"LumoraHostService ServiceWorkerEffectsThread starts.") {
       std::this_thread::yield();
@@ -91,15 +88,12 @@ class FrameWorkerTest : public ::testing::Test {
   ~FrameWorkerTest() override {
     StopWorker();
     setup_.StopAndWait();
-    channel::CloseChannel(channel::Channel);
-    channel::ResetFrameState();
-    config::ResetEffectConfiguration();
-    isKoSDKSetupDone.store(0);
-    DiagnosticMode.store(0);
+    channel::CloseChannel(state_->Channel);
   }
   void StopWorker() {
-    if (service_.stop.exchange(true)) return;
-    channel::Channel.hEventStartProc.Set();
+    if (worker_.StopRequested()) return;
+    worker_.RequestStop();
+    state_->Channel.hEventStartProc.Set();
     worker_.Join();
   }
 
@@ -126,25 +120,25 @@ class FrameWorkerTest : public ::testing::Test {
   // Plays the processing thread for one handed frame: waits for it and publishes a
   // result whose bytes all hold `value`.
   channel::FrameGeometry FinishHandedFrame(uint8_t value, bool valid = true) {
-    EXPECT_EQ(channel::Channel.hLocalEventStartProc.Wait(5000), WaitResult::Signaled)
+    EXPECT_EQ(state_->Channel.hLocalEventStartProc.Wait(5000), WaitResult::Signaled)
         << "nothing handed over";
     ++handedTaken_;
-    const HandedFrame handed = Path.handed;
-    std::memset(Path.results.WriteBuffer(), value, handed.frameSize);
+    const HandedFrame handed = state_->Path.handed;
+    std::memset(state_->Path.results.WriteBuffer(), value, handed.frameSize);
     ResultTag tag;
     tag.valid = valid;
     tag.geometry = handed.geometry;
     tag.frameSize = handed.frameSize;
-    Path.results.Publish(tag);
-    channel::Frame.isSetupInProgress.store(0);
-    channel::Channel.hLocalEventCompleteProc.Set();
+    state_->Path.results.Publish(tag);
+    state_->Frame.isSetupInProgress.store(0);
+    state_->Channel.hLocalEventCompleteProc.Set();
     return handed.geometry;
   }
   // The worker counts a frame handed over before the completion and sets the LOCAL start
   // event just after it: the count tells without a race.
   bool NothingHanded() {
-    return Path.handedOver.load() == handedTaken_ &&
-           channel::Channel.hLocalEventStartProc.Wait(0) == WaitResult::TimedOut;
+    return state_->Path.handedOver.load() == handedTaken_ &&
+           state_->Channel.hLocalEventStartProc.Wait(0) == WaitResult::TimedOut;
   }
   std::vector<std::string> Messages() {
     std::vector<std::string> texts;
@@ -154,8 +148,13 @@ class FrameWorkerTest : public ::testing::Test {
   }
 
   diagnostics::testing::RecordingEventLog log_;
+  diagnostics::testing::DiagnosticModeScope mode_{1};
+  engine::testing::FakeMediaClock clock_;
+  engine::testing::RecordingFrameDumps dumps_;
+  const std::unique_ptr<HostState> state_ =
+      std::make_unique<HostState>(engine::EngineServices{clock_, dumps_});
   FakeService service_;
-  SetupLauncher setup_{InstantSetup};
+  SetupLauncher setup_{*state_, InstantSetup};
   WorkerThread worker_;
   DMFTSharedData* record_ = nullptr;
   kernel::Event start_, complete_;
@@ -165,11 +164,11 @@ class FrameWorkerTest : public ::testing::Test {
 TEST_F(FrameWorkerTest, CommandsOtherThanFramesAreAnsweredWithoutTouchingTheFrame) {
   EXPECT_EQ(Request(CMD_INIT, kVga, 7), Frame(kVga, 7));
   EXPECT_EQ(Request(CMD_SETUP, kSmallPacked, 8), Frame(kSmallPacked, 8));
-  EXPECT_EQ(channel::Frame.isSetupInProgress.load(), 1);
+  EXPECT_EQ(state_->Frame.isSetupInProgress.load(), 1);
   EXPECT_EQ(Request(3, {320, 240, 320, 1}, 9), Frame({320, 240, 320, 1}, 9));
   // Every command replaced the geometry.
-  EXPECT_EQ(channel::Frame.FrameWidth.load(), 320u);
-  EXPECT_EQ(channel::Frame.FrameSize.load(), 320u * 240 * 3 / 2);
+  EXPECT_EQ(state_->Frame.FrameWidth.load(), 320u);
+  EXPECT_EQ(state_->Frame.FrameSize.load(), 320u * 240 * 3 / 2);
   EXPECT_EQ(Messages(),
             (std::vector<std::string>{
                 "Server: pDMFTSharedData->dwCmd=CMD_INIT.\n",
@@ -185,7 +184,7 @@ TEST_F(FrameWorkerTest, WithoutEffectsAFrameComesBackUnchanged) {
 }
 
 TEST_F(FrameWorkerTest, WithEffectsTheAnswerIsTheNewestResultOneFrameBehind) {
-  NewKoSDKEffectEnum.store(0x1);
+  state_->NewKoSDKEffectEnum.store(0x1);
   // The change of selection starts a set-up run; while it runs, and before any result,
   // the frame comes back as it was.
   setupReleased = false;
@@ -207,8 +206,8 @@ TEST_F(FrameWorkerTest, WithEffectsTheAnswerIsTheNewestResultOneFrameBehind) {
 }
 
 TEST_F(FrameWorkerTest, AfterCmdSetupTheInputComesBackUntilOneFrameIsProcessed) {
-  NewKoSDKEffectEnum.store(0x1);
-  KoSDKEffectEnum.store(0x1);
+  state_->NewKoSDKEffectEnum.store(0x1);
+  state_->KoSDKEffectEnum.store(0x1);
   Request(CMD_PROCESS, kVga, 20);
   FinishHandedFrame(120);
   Request(CMD_SETUP, kVga, 0);
@@ -218,8 +217,8 @@ TEST_F(FrameWorkerTest, AfterCmdSetupTheInputComesBackUntilOneFrameIsProcessed) 
 }
 
 TEST_F(FrameWorkerTest, AnEmptyFrameIsNotHandedOverAndAnEmptyAnswerFallsBackToTheLastInput) {
-  NewKoSDKEffectEnum.store(0x1);
-  KoSDKEffectEnum.store(0x1);
+  state_->NewKoSDKEffectEnum.store(0x1);
+  state_->KoSDKEffectEnum.store(0x1);
   EXPECT_EQ(Request(CMD_PROCESS, kVga, 30), Frame(kVga, 30));
   FinishHandedFrame(0);  // an empty result
   // Bytes 1 to 3 zero, byte 0 set: empty, so not handed over; the empty result falls back
@@ -236,8 +235,8 @@ TEST_F(FrameWorkerTest, AnEmptyFrameIsNotHandedOverAndAnEmptyAnswerFallsBackToTh
 }
 
 TEST_F(FrameWorkerTest, AResultOfAnotherGeometryIsNeverTheAnswer) {
-  NewKoSDKEffectEnum.store(0x1);
-  KoSDKEffectEnum.store(0x1);
+  state_->NewKoSDKEffectEnum.store(0x1);
+  state_->KoSDKEffectEnum.store(0x1);
   Request(CMD_PROCESS, kVga, 40);
   FinishHandedFrame(140);
   const channel::FrameGeometry hd{1280, 720, 1280, 1};
@@ -251,8 +250,8 @@ TEST_F(FrameWorkerTest, AResultOfAnotherGeometryIsNeverTheAnswer) {
 }
 
 TEST_F(FrameWorkerTest, AnUnknownFormatIsAnsweredWithItsOwnInputAndNeverHandedOver) {
-  NewKoSDKEffectEnum.store(0x1);
-  KoSDKEffectEnum.store(0x1);
+  state_->NewKoSDKEffectEnum.store(0x1);
+  state_->KoSDKEffectEnum.store(0x1);
   const channel::FrameGeometry unknown{640, 480, 640, 7};
   EXPECT_EQ(Request(CMD_PROCESS, unknown, 60), Frame(unknown, 60));
   EXPECT_TRUE(NothingHanded());
@@ -261,8 +260,8 @@ TEST_F(FrameWorkerTest, AnUnknownFormatIsAnsweredWithItsOwnInputAndNeverHandedOv
 }
 
 TEST_F(FrameWorkerTest, AFrameBeyondTheBuffersIsAnsweredUntouched) {
-  NewKoSDKEffectEnum.store(0x1);
-  KoSDKEffectEnum.store(0x1);
+  state_->NewKoSDKEffectEnum.store(0x1);
+  state_->KoSDKEffectEnum.store(0x1);
   record_->frameData[5] = 0x77;
   record_->dwWidth = 640;
   record_->dwHeight = 480;
@@ -276,19 +275,19 @@ TEST_F(FrameWorkerTest, AFrameBeyondTheBuffersIsAnsweredUntouched) {
 }
 
 TEST_F(FrameWorkerTest, OnlyASignalledPollMeansIdle) {
-  NewKoSDKEffectEnum.store(0x1);
-  KoSDKEffectEnum.store(0x1);
-  channel::Channel.hLocalEventCompleteProc = kernel::Event();  // every poll fails
+  state_->NewKoSDKEffectEnum.store(0x1);
+  state_->KoSDKEffectEnum.store(0x1);
+  state_->Channel.hLocalEventCompleteProc = kernel::Event();  // every poll fails
   EXPECT_EQ(Request(CMD_PROCESS, kVga, 70), Frame(kVga, 70));
   EXPECT_TRUE(NothingHanded());
 }
 
 TEST_F(FrameWorkerTest, ASetupThatCannotStartIsReportedAndTriedAgain) {
   setup_.StopAndWait();  // every start is refused from now on
-  NewKoSDKEffectEnum.store(0x1);
+  state_->NewKoSDKEffectEnum.store(0x1);
   Request(CMD_PROCESS, kVga, 80);
   Request(CMD_PROCESS, kVga, 81);
-  EXPECT_EQ(isKoSDKSetupDone.load(), 1);
+  EXPECT_EQ(state_->isKoSDKSetupDone.load(), 1);
   EXPECT_EQ(Messages(),
             (std::vector<std::string>(
                 2,
@@ -299,13 +298,13 @@ TEST_F(FrameWorkerTest, ASetupThatCannotStartIsReportedAndTriedAgain) {
 
 TEST_F(FrameWorkerTest, TheStopGivesOneMoreCompletionWithoutTouchingTheRecord) {
   std::memset(record_->frameData, 0x5A, 16);
-  service_.stop = true;
-  channel::Channel.hEventStartProc.Set();
+  worker_.RequestStop();
+  state_->Channel.hEventStartProc.Set();
   worker_.Join();
   // Woken in its wait, the worker signals once more. Should it find the flag before its
   // wait, it leaves with the start signal still set, which the service's stop answers.
   const bool completed = complete_.Wait(0) == WaitResult::Signaled;
-  const bool startLeft = channel::Channel.hEventStartProc.Wait(0) == WaitResult::Signaled;
+  const bool startLeft = state_->Channel.hEventStartProc.Wait(0) == WaitResult::Signaled;
   EXPECT_NE(completed, startLeft);
   EXPECT_EQ(complete_.Wait(0), WaitResult::TimedOut) << "one completion at most";
   EXPECT_TRUE(service_.exited.load());

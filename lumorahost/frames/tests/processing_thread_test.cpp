@@ -7,19 +7,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "channel/frame_channel.h"
-#include "channel/frame_state.h"
 #include "diagnostics/log_message.h"
+#include "diagnostics/tests/diagnostic_mode_scope.h"
 #include "diagnostics/tests/recording_event_log.h"
-#include "engine/bringup/sdk_objects.h"
-#include "engine/config/effect_parameters.h"
 #include "engine/sdk/testing/fake_sdk.h"
-#include "engine/transform/frame_dumps.h"
-#include "engine/transform/frame_transform.h"
-#include "frames/frame_path.h"
+#include "engine/testing/recording_frame_dumps.h"
+#include "frames/host_state.h"
 #include "os/media_clock.h"
 
 namespace frames {
@@ -34,72 +32,66 @@ class SteppingClock final : public engine::MediaClock {
   int64_t Now() override { return now.fetch_add(15000); }  // 1.5 ms a reading
 };
 
-class CountingDumps final : public engine::FrameDumps {
- public:
-  std::vector<std::string> names;
-  bool Write(const char* name, const uint8_t*, size_t) override {
-    names.push_back(name);
-    return true;
-  }
-};
-
 class ProcessingThreadTest : public ::testing::Test {
  protected:
-  ProcessingThreadTest() {
-    DiagnosticMode.store(1);
-    engine::UseMediaClock(&clock_);
-    engine::UseFrameDumps(&dumps_);
-    engine::ResetTransformState();
-    engine::Sdk.pKoRenderer.store(&sdk_);
-    engine::Sdk.hKoContext.store(FakeSdk::kContext);
-    channel::ResetFrameState();
-    channel::CreateLocalEvents(channel::Channel);
-    Path.results.Reset();
+  ProcessingThreadTest() { StartHost(engine::TransformSettings{}); }
+  ~ProcessingThreadTest() override { StopHost(); }
+
+  // A new host whose transform has `settings`, with the fake SDK and its processing thread.
+  void StartHost(const engine::TransformSettings& settings) {
+    StopHost();
+    state_ = std::make_unique<HostState>(engine::EngineServices{clock_, dumps_, settings});
+    state_->Sdk.pKoRenderer.store(&sdk_);
+    state_->Sdk.hKoContext.store(FakeSdk::kContext);
+    channel::CreateLocalEvents(state_->Channel);
+    thread_ = std::make_unique<ProcessingThread>();
     uint32_t error = 0;
-    EXPECT_TRUE(thread_.Start(error));
+    EXPECT_TRUE(thread_->Start(*state_, error));
   }
-  ~ProcessingThreadTest() override {
-    thread_.Stop();
-    channel::CloseChannel(channel::Channel);
-    channel::ResetFrameState();
-    engine::Sdk.pKoRenderer.store(nullptr);
-    engine::Sdk.hKoContext.store(nullptr);
-    DumpFrameInterval.store(0);
-    engine::UseFrameDumps(nullptr);
-    engine::UseMediaClock(nullptr);
-    DiagnosticMode.store(0);
+  void StopHost() {
+    if (!thread_) return;
+    thread_->Stop();
+    thread_.reset();
+    channel::CloseChannel(state_->Channel);
+  }
+  std::vector<std::string> DumpNames() const {
+    std::vector<std::string> names;
+    for (const auto& dump : dumps_.dumps) names.push_back(dump.name);
+    return names;
   }
 
   // Hands a flat frame over as the worker does and waits until the thread is idle again.
   void HandOver(uint32_t format, uint8_t value = 100) {
-    ASSERT_EQ(channel::Channel.hLocalEventCompleteProc.Wait(5000), WaitResult::Signaled);
+    ASSERT_EQ(state_->Channel.hLocalEventCompleteProc.Wait(5000), WaitResult::Signaled);
     const uint32_t size = 64 * 32 * (format == 1 ? 3 : 4) / 2;
-    std::fill_n(channel::Buffers.InputFrameBuffer.begin(), size, value);
-    Path.handed = HandedFrame{{64, 32, format == 1 ? 64u : 128u, format}, size};
-    channel::Channel.hLocalEventStartProc.Set();
+    std::fill_n(state_->Buffers.InputFrameBuffer.begin(), size, value);
+    state_->Path.handed = HandedFrame{{64, 32, format == 1 ? 64u : 128u, format}, size};
+    state_->Channel.hLocalEventStartProc.Set();
   }
   void WaitIdle() {
-    ASSERT_EQ(channel::Channel.hLocalEventCompleteProc.Wait(5000), WaitResult::Signaled);
-    channel::Channel.hLocalEventCompleteProc.Set();  // the idle token goes back
+    ASSERT_EQ(state_->Channel.hLocalEventCompleteProc.Wait(5000), WaitResult::Signaled);
+    state_->Channel.hLocalEventCompleteProc.Set();  // the idle token goes back
   }
 
   diagnostics::testing::RecordingEventLog log_;
+  diagnostics::testing::DiagnosticModeScope mode_{1};
   SteppingClock clock_;
-  CountingDumps dumps_;
+  engine::testing::RecordingFrameDumps dumps_;
   FakeSdk sdk_;
-  ProcessingThread thread_;
+  std::unique_ptr<HostState> state_;
+  std::unique_ptr<ProcessingThread> thread_;
 };
 
 TEST_F(ProcessingThreadTest, AHandedFrameComesBackAsAPublishedResult) {
   HandOver(1);
   WaitIdle();
-  const ResultSlot& newest = Path.results.Newest();
+  const ResultSlot& newest = state_->Path.results.Newest();
   ASSERT_TRUE(newest.tag.valid);
   EXPECT_EQ(newest.tag.geometry, (channel::FrameGeometry{64, 32, 64, 1}));
   EXPECT_EQ(newest.tag.frameSize, 64u * 32 * 3 / 2);
   EXPECT_EQ(newest.bytes[0], 155);  // the fake SDK's complement
   EXPECT_EQ(sdk_.lastInput.format, kKoImageNv12);
-  EXPECT_TRUE(dumps_.names.empty());
+  EXPECT_TRUE(dumps_.dumps.empty());
   EXPECT_TRUE(log_.Texts().empty());
 }
 
@@ -115,70 +107,70 @@ TEST_F(ProcessingThreadTest, FormatsOtherThanNv12GoUnscaledAsThe2ByteFormat) {
 TEST_F(ProcessingThreadTest, AResultTheSdkDidNotGiveWithdrawsTheLastOne) {
   HandOver(1);
   WaitIdle();
-  ASSERT_TRUE(Path.results.Newest().tag.valid);
+  ASSERT_TRUE(state_->Path.results.Newest().tag.valid);
   sdk_.statuses["ProcessingFrame"] = kKoFrameRefused;
   HandOver(1);
   WaitIdle();
-  EXPECT_FALSE(Path.results.Newest().tag.valid);
+  EXPECT_FALSE(state_->Path.results.Newest().tag.valid);
 }
 
 TEST_F(ProcessingThreadTest, DumpsEveryNthFrameWithItsDuration) {
-  DumpFrameInterval.store(3);
+  state_->DumpFrameInterval.store(3);
   for (int frame = 1; frame <= 10; ++frame) {
     HandOver(1);
     WaitIdle();
     const bool dumped = frame == 4 || frame == 7 || frame == 10;
-    EXPECT_EQ(dumps_.names.size(), dumped ? 2u : 0u) << frame;
+    EXPECT_EQ(dumps_.dumps.size(), dumped ? 2u : 0u) << frame;
     if (dumped) {
-      EXPECT_EQ(dumps_.names,
+      EXPECT_EQ(DumpNames(),
                 (std::vector<std::string>{"frame_server_in.yuv", "frame_server_out.yuv"}));
       // Two clock readings 1.5 ms apart: reported as 1.
       EXPECT_EQ(log_.Texts(),
                 std::vector<std::wstring>{L"KoSDK processed a frame with duration 1 ms.\n"});
     }
-    dumps_.names.clear();
+    dumps_.dumps.clear();
     log_.Clear();
   }
 }
 
 TEST_F(ProcessingThreadTest, AFrameEndsTheSetupPeriod) {
-  channel::Frame.isSetupInProgress.store(1);
+  state_->Frame.isSetupInProgress.store(1);
   HandOver(1);
   WaitIdle();
-  EXPECT_EQ(channel::Frame.isSetupInProgress.load(), 0);
+  EXPECT_EQ(state_->Frame.isSetupInProgress.load(), 0);
 }
 
 TEST_F(ProcessingThreadTest, TheStopWakesTheThreadWhichLeavesWithoutATransform) {
   HandOver(1);
   WaitIdle();
   const long before = std::count(sdk_.calls.begin(), sdk_.calls.end(), "ProcessingFrame");
-  thread_.Stop();
-  EXPECT_FALSE(thread_.Running());
+  thread_->Stop();
+  EXPECT_FALSE(thread_->Running());
   EXPECT_EQ(std::count(sdk_.calls.begin(), sdk_.calls.end(), "ProcessingFrame"), before);
 }
 
 TEST_F(ProcessingThreadTest, TheBufferTheSdkKeptIsNotReusedUntilItAnswers) {
   engine::TransformSettings settings;
   settings.syncLimitMs = 0;  // the first poll that says "still running" ends the wait
-  engine::UseTransformSettings(settings);
+  StartHost(settings);
   sdk_.syncNeverEnds = true;
   HandOver(1);
   WaitIdle();
   const uint8_t* kept = sdk_.lastOutput.data;
-  EXPECT_TRUE(Path.results.HasLentBuffer());
-  EXPECT_FALSE(Path.results.Newest().tag.valid);
+  EXPECT_TRUE(state_->Path.results.HasLentBuffer());
+  EXPECT_FALSE(state_->Path.results.Newest().tag.valid);
   sdk_.syncNeverEnds = false;
   HandOver(1);
   WaitIdle();
-  EXPECT_FALSE(Path.results.HasLentBuffer());  // the SDK answered: the buffer is back
+  EXPECT_FALSE(state_->Path.results.HasLentBuffer());  // the SDK answered: the buffer is back
   EXPECT_NE(sdk_.lastOutput.data, kept);
-  EXPECT_TRUE(Path.results.Newest().tag.valid);
+  EXPECT_TRUE(state_->Path.results.Newest().tag.valid);
 }
 
 TEST_F(ProcessingThreadTest, ASecondKeptBufferIsLentInTurn) {
   engine::TransformSettings settings;
   settings.syncLimitMs = 0;
-  engine::UseTransformSettings(settings);
+  StartHost(settings);
   sdk_.syncNeverEnds = true;
   HandOver(1);
   WaitIdle();
@@ -189,13 +181,13 @@ TEST_F(ProcessingThreadTest, ASecondKeptBufferIsLentInTurn) {
   WaitIdle();
   const uint8_t* second = sdk_.lastOutput.data;
   ASSERT_NE(second, first);
-  EXPECT_TRUE(Path.results.HasLentBuffer());
-  EXPECT_NE(Path.results.WriteBuffer(), second);
+  EXPECT_TRUE(state_->Path.results.HasLentBuffer());
+  EXPECT_NE(state_->Path.results.WriteBuffer(), second);
   // While the SDK still holds it, frames pass by and never write into it.
   HandOver(1);
   WaitIdle();
-  EXPECT_NE(Path.results.WriteBuffer(), second);
-  EXPECT_NE(Path.results.Newest().bytes.data(), second);
+  EXPECT_NE(state_->Path.results.WriteBuffer(), second);
+  EXPECT_NE(state_->Path.results.Newest().bytes.data(), second);
 }
 
 }  // namespace

@@ -5,20 +5,19 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "channel/frame_channel.h"
-#include "channel/frame_state.h"
 #include "diagnostics/log_message.h"
+#include "diagnostics/tests/diagnostic_mode_scope.h"
 #include "diagnostics/tests/recording_event_log.h"
-#include "engine/bringup/sdk_objects.h"
-#include "engine/config/effect_parameters.h"
-#include "engine/setup/setup_thread.h"
-#include "engine/transform/frame_transform.h"
-#include "frames/frame_path.h"
-#include "frames/testing/host_state.h"
+#include "engine/monitor/selection_watcher.h"
+#include "engine/testing/fake_media_clock.h"
+#include "engine/testing/recording_frame_dumps.h"
+#include "frames/host_state.h"
 #include "os/shared_region.h"
 #include "service/effects_service.h"
 
@@ -46,43 +45,48 @@ class FakeHostSystem final : public service::HostSystem {
     checkedFolder = folder;
     return cacheExists;
   }
-  void ReadConfiguration() override { ++configurationReads; }
-  bool StartRegistryWatcher(uint32_t& error) override {
-    error = watcherError;
-    watcherStarted = watcherError == 0;
-    return watcherStarted;
-  }
-  void WakeRegistryWatcher() override { ++watcherWakes; }
-  bool WaitRegistryWatcher(milliseconds bound) override {
-    if (watcherEnds.load() || !watcherStarted) return true;
-    std::this_thread::sleep_for(bound);
-    return false;
-  }
+  void ReadConfiguration(config::EffectConfiguration&) override { ++configurationReads; }
 
   std::string executableFolder = "C:\\lumora\\";
   uint32_t executableError = 0;
   uint32_t setFolderError = 0;
   std::string appData = "C:\\users\\svc\\AppData\\Local";
   bool cacheExists = false;
-  std::atomic<bool> watcherEnds{true};
-  uint32_t watcherError = 0;
 
   std::string currentFolder;
   std::string checkedFolder;
   int configurationReads = 0;
+};
+
+// A watcher whose thread is only pretended: it ends when the test says so.
+class FakeSelectionWatcher final : public engine::SelectionWatcher {
+ public:
+  bool Start(engine::EngineState&, uint32_t& error) override {
+    error = watcherError;
+    watcherStarted = watcherError == 0;
+    return watcherStarted;
+  }
+  void RequestStop() override { ++stopRequests; }
+  void Wake() override { ++watcherWakes; }
+  bool WaitFor(milliseconds bound) override {
+    if (watcherEnds.load() || !watcherStarted) return true;
+    std::this_thread::sleep_for(bound);
+    return false;
+  }
+
+  std::atomic<bool> watcherEnds{true};
+  uint32_t watcherError = 0;
   bool watcherStarted = false;
+  int stopRequests = 0;
   int watcherWakes = 0;
 };
 
 class SampleServiceTest : public ::testing::Test {
  protected:
-  SampleServiceTest() {
-    DiagnosticMode.store(1);
-    channel::ResetFrameState();
-    config::ResetEffectConfiguration();
-    frames::Path.results.Reset();
+  // A host state as a new process has it, for the next service.
+  void NewHostState() {
+    state_ = std::make_unique<frames::HostState>(engine::EngineServices{clock_, dumps_});
   }
-  ~SampleServiceTest() override { frames::testing::ResetHostState(); }
 
   std::vector<std::string> Texts() {
     std::vector<std::string> texts;
@@ -113,11 +117,17 @@ class SampleServiceTest : public ::testing::Test {
   }
 
   diagnostics::testing::RecordingEventLog log_;
+  diagnostics::testing::DiagnosticModeScope mode_{1};
+  engine::testing::FakeMediaClock clock_;
+  engine::testing::RecordingFrameDumps dumps_;
+  std::unique_ptr<frames::HostState> state_ =
+      std::make_unique<frames::HostState>(engine::EngineServices{clock_, dumps_});
   FakeHostSystem system_;
+  FakeSelectionWatcher watcher_;
 };
 
 TEST_F(SampleServiceTest, StartBringsTheHostUpInOrderAndTheStopReleasesEverything) {
-  CSampleService service(L"LumoraSvc", system_);
+  CSampleService service(L"LumoraSvc", *state_, system_, watcher_);
   service.HandleStart(0, nullptr);
   EXPECT_EQ(service.Status().dwCurrentState, 4u);
   EXPECT_EQ(service.Status().dwControlsAccepted, 5u);
@@ -134,8 +144,8 @@ TEST_F(SampleServiceTest, StartBringsTheHostUpInOrderAndTheStopReleasesEverythin
   EXPECT_EQ(system_.currentFolder, "C:\\lumora\\");
   EXPECT_EQ(system_.checkedFolder, "C:\\users\\svc\\AppData\\Local\\Norvane\\kelpiehome");
   EXPECT_EQ(system_.configurationReads, 1);
-  EXPECT_TRUE(system_.watcherStarted);
-  DMFTSharedData* record = channel::Channel.pDMFTSharedData.load();
+  EXPECT_TRUE(watcher_.watcherStarted);
+  DMFTSharedData* record = state_->Channel.pDMFTSharedData.load();
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->dwServerStatus, 1u);
 
@@ -151,10 +161,10 @@ TEST_F(SampleServiceTest, StartBringsTheHostUpInOrderAndTheStopReleasesEverythin
   EXPECT_EQ(service.Status().dwCurrentState, 1u);
   EXPECT_EQ(service.Status().dwWin32ExitCode, 0u);
   ExpectInOrder({"LumoraSvc in OnStop", "LumoraHostService ServiceWorkerEffectsThread exists."});
-  EXPECT_EQ(system_.watcherWakes, 1);
-  EXPECT_EQ(channel::Channel.pDMFTSharedData.load(), nullptr);
-  EXPECT_FALSE(channel::Channel.hEventStartProc);
-  EXPECT_EQ(engine::Sdk.pKoRenderer.load(), nullptr);
+  EXPECT_EQ(watcher_.watcherWakes, 1);
+  EXPECT_EQ(state_->Channel.pDMFTSharedData.load(), nullptr);
+  EXPECT_FALSE(state_->Channel.hEventStartProc);
+  EXPECT_EQ(state_->Sdk.pKoRenderer.load(), nullptr);
   // The marker is gone: a new instance may start.
   EXPECT_FALSE(channel::CreateOneInstanceMarker().AlreadyExisted());
 }
@@ -188,21 +198,21 @@ TEST_F(SampleServiceTest, FirstRunCachesAreCreatedOnlyWithoutTheCacheFolder) {
     system_.cacheExists = c.cacheExists && !c.appData.empty() && c.appData.size() < 200;
     system_.appData = c.appData;
     {
-      CSampleService service(L"LumoraSvc", system_);
+      CSampleService service(L"LumoraSvc", *state_, system_, watcher_);
       service.HandleStart(0, nullptr);
       ExpectInOrder(c.expected);
       EXPECT_EQ(Count("\tSegementation " + on), c.expected == firstRun ? 1u : 0u);
       service.HandleStop();
       EXPECT_EQ(service.Status().dwCurrentState, 1u);
     }
-    channel::ResetFrameState();
+    NewHostState();
   }
   EXPECT_EQ(Count("Cache folder C:\\aaaa"), 1u);
 }
 
 TEST_F(SampleServiceTest, AFolderThatCannotBeMadeCurrentIsReportedAndTheStartGoesOn) {
   system_.setFolderError = 5;
-  CSampleService service(L"LumoraSvc", system_);
+  CSampleService service(L"LumoraSvc", *state_, system_, watcher_);
   service.HandleStart(0, nullptr);
   AwaitWorker();
   ExpectInOrder({"SetCurrentDirectory failed (5)\n", "SetCurrentDirectory: C:\\lumora\\\n",
@@ -228,14 +238,14 @@ TEST_F(SampleServiceTest, EarlyEndsFailTheStartAndReleaseWhatItCreated) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     log_.Clear();
-    channel::ResetFrameState();
+    NewHostState();
     kernel::Event marker;
     if (c.holdMarker) marker = channel::CreateOneInstanceMarker();
     kernel::SharedRegion region;
     if (c.holdRegion) {
       region = kernel::SharedRegion::Create(DMFT_SHARED_MEMORY_NAME, DMFT_SHARED_MEMORY_BYTES);
     }
-    CSampleService service(L"LumoraSvc", system_);
+    CSampleService service(L"LumoraSvc", *state_, system_, watcher_);
     service.HandleStart(0, nullptr);
 
     EXPECT_EQ(service.Status().dwCurrentState, 1u);
@@ -243,8 +253,8 @@ TEST_F(SampleServiceTest, EarlyEndsFailTheStartAndReleaseWhatItCreated) {
     ExpectInOrder({c.message, "Service Start failed. failed w/err 0x000000b7"});
     EXPECT_EQ(Count("Lumora thread is monitoring"), 0u);
     EXPECT_EQ(Count("Starting initializating KoSDK"), c.sdkWasUp ? 1u : 0u);
-    EXPECT_EQ(engine::Sdk.pKoRenderer.load(), nullptr);
-    EXPECT_EQ(channel::Channel.pDMFTSharedData.load(), nullptr);
+    EXPECT_EQ(state_->Sdk.pKoRenderer.load(), nullptr);
+    EXPECT_EQ(state_->Channel.pDMFTSharedData.load(), nullptr);
     // The other instance keeps its marker; a start that created the marker gave it up.
     EXPECT_EQ(channel::CreateOneInstanceMarker().AlreadyExisted(), c.holdMarker);
     if (c.holdMarker) {
@@ -260,10 +270,10 @@ TEST_F(SampleServiceTest, EarlyEndsFailTheStartAndReleaseWhatItCreated) {
 }
 
 TEST_F(SampleServiceTest, AStopGivesUpOnAThreadThatDoesNotEndAndALaterStopFinishes) {
-  system_.watcherEnds = false;
-  CSampleService service(L"LumoraSvc", system_, milliseconds(200));
+  watcher_.watcherEnds = false;
+  CSampleService service(L"LumoraSvc", *state_, system_, watcher_, milliseconds(200));
   service.HandleStart(0, nullptr);
-  DMFTSharedData* record = channel::Channel.pDMFTSharedData.load();
+  DMFTSharedData* record = state_->Channel.pDMFTSharedData.load();
   ASSERT_NE(record, nullptr);
 
   log_.Clear();
@@ -276,19 +286,19 @@ TEST_F(SampleServiceTest, AStopGivesUpOnAThreadThatDoesNotEndAndALaterStopFinish
                  "Service Stop failed w/err 0x000005b4"});
   EXPECT_EQ(Count("LumoraSvc OnStop, "), 1u);
   // Nothing a thread may still use is gone; the DMFT has been told to stop sending.
-  EXPECT_NE(engine::Sdk.pKoRenderer.load(), nullptr);
-  EXPECT_EQ(channel::Channel.pDMFTSharedData.load(), record);
+  EXPECT_NE(state_->Sdk.pKoRenderer.load(), nullptr);
+  EXPECT_EQ(state_->Channel.pDMFTSharedData.load(), record);
   EXPECT_EQ(record->dwServerStatus, 0u);
 
-  system_.watcherEnds = true;
+  watcher_.watcherEnds = true;
   service.HandleStop();
   EXPECT_EQ(service.Status().dwCurrentState, 1u);
-  EXPECT_EQ(engine::Sdk.pKoRenderer.load(), nullptr);
-  EXPECT_EQ(channel::Channel.pDMFTSharedData.load(), nullptr);
+  EXPECT_EQ(state_->Sdk.pKoRenderer.load(), nullptr);
+  EXPECT_EQ(state_->Channel.pDMFTSharedData.load(), nullptr);
 }
 
 TEST_F(SampleServiceTest, AStopReleasesADmftThatKeepsSendingWithWholeAnswers) {
-  CSampleService service(L"LumoraSvc", system_);
+  CSampleService service(L"LumoraSvc", *state_, system_, watcher_);
   service.HandleStart(0, nullptr);
   // The DMFT's own view and events, which outlive the service's.
   kernel::SharedRegion region =
@@ -328,8 +338,8 @@ TEST_F(SampleServiceTest, AStopReleasesADmftThatKeepsSendingWithWholeAnswers) {
 }
 
 TEST_F(SampleServiceTest, ARequestThatCameAfterTheWorkerLeftIsAnsweredByTheStop) {
-  system_.watcherEnds = false;
-  CSampleService service(L"LumoraSvc", system_, milliseconds(100));
+  watcher_.watcherEnds = false;
+  CSampleService service(L"LumoraSvc", *state_, system_, watcher_, milliseconds(100));
   service.HandleStart(0, nullptr);
   kernel::SharedRegion region =
       kernel::SharedRegion::Open(DMFT_SHARED_MEMORY_NAME, DMFT_SHARED_MEMORY_BYTES);
@@ -349,7 +359,7 @@ TEST_F(SampleServiceTest, ARequestThatCameAfterTheWorkerLeftIsAnsweredByTheStop)
   start.Set();
   EXPECT_EQ(complete.Wait(100), kernel::WaitResult::TimedOut);
 
-  system_.watcherEnds = true;
+  watcher_.watcherEnds = true;
   service.HandleStop();
   EXPECT_EQ(service.Status().dwCurrentState, 1u);
   EXPECT_EQ(complete.Wait(0), kernel::WaitResult::Signaled);

@@ -9,32 +9,21 @@
 
 #include "diagnostics/tests/recording_event_log.h"
 #include "service/service_base.h"
+#include "service/testing/recording_status_sink.h"
 
 namespace {
 
 using service::ServiceStatus;
 
-class RecordingStatusSink final : public service::StatusSink {
- public:
-  RecordingStatusSink() { service::UseStatusSink(this); }
-  ~RecordingStatusSink() { service::UseStatusSink(nullptr); }
-  RecordingStatusSink(const RecordingStatusSink&) = delete;
-  RecordingStatusSink& operator=(const RecordingStatusSink&) = delete;
-
-  void SetStatus(service::StatusHandle handle, const ServiceStatus& status) override {
-    handles.push_back(handle);
-    reports.push_back(status);
-  }
-  std::vector<service::StatusHandle> handles;
-  std::vector<ServiceStatus> reports;
-};
+using service::testing::RecordingStatusSink;
 
 enum class Outcome { Succeed, FailWithCode, FailOtherwise };
 
 // A service whose operations end as a test says and count their calls.
 class ScriptedService final : public CServiceBase {
  public:
-  ScriptedService() : CServiceBase(L"LumoraSvc") {}
+  explicit ScriptedService(service::StatusSink& sink)
+      : CServiceBase(L"LumoraSvc", true, true, false, sink) {}
   Outcome outcome = Outcome::Succeed;
   uint32_t code = 0;
   std::vector<std::string> calls;
@@ -106,7 +95,7 @@ class ServiceBaseTest : public ::testing::Test {
 
   RecordingStatusSink sink_;
   diagnostics::testing::RecordingEventLog log_;
-  ScriptedService service_;
+  ScriptedService service_{sink_};
 };
 
 constexpr uint32_t kStopAndShutdown = 5;

@@ -16,7 +16,9 @@
 #include "diagnostics/tests/recording_event_log.h"
 #include "os/event.h"
 #include "os/shared_region.h"
+#include "os/win32/unique_handle.h"
 #include "service/service_base.h"
+#include "service/testing/recording_status_sink.h"
 #include "service/win32/service_entry.h"
 #include "service/win32/windows_host_system.h"
 #include "win32/named_channel.h"
@@ -32,7 +34,8 @@ std::string ForegroundHost() {
 constexpr char kRunning[] = "LumoraHostService ServiceWorkerEffectsThread starts.";
 
 TEST(WindowsHostSystem, FoldersComeInTheirNarrowForm) {
-  service::win32::WindowsHostSystem system;
+  engine::win32::RegistryWatcher watcher;
+  service::win32::WindowsHostSystem system(watcher);
   char folder[service::kFolderChars];
   uint32_t error = 99;
   ASSERT_TRUE(system.ExecutableFolder(folder, error));
@@ -66,24 +69,14 @@ TEST(WindowsHostSystem, AFolderWithoutANarrowNameGetsItsShortNameOrNone) {
   ::RemoveDirectoryW(folder.c_str());
 }
 
-class NoStatus final : public service::StatusSink {
- public:
-  NoStatus() { service::UseStatusSink(this); }
-  ~NoStatus() { service::UseStatusSink(nullptr); }
-  NoStatus(const NoStatus&) = delete;
-  NoStatus& operator=(const NoStatus&) = delete;
-  void SetStatus(service::StatusHandle, const service::ServiceStatus&) override { ++reports; }
-  int reports = 0;
-};
-
 TEST(ServiceEntry, AHandlerThatCannotBeRegisteredLeavesAnErrorEntryAndNoStatus) {
   diagnostics::testing::RecordingEventLog log;
-  NoStatus status;
-  CServiceBase service(L"LumoraSvcNotRegistered");
+  service::testing::RecordingStatusSink status;
+  CServiceBase service(L"LumoraSvcNotRegistered", true, true, false, status);
   ActiveService.store(&service);
   ServiceEntry(0, nullptr);
   ActiveService.store(nullptr);
-  EXPECT_EQ(status.reports, 0);
+  EXPECT_TRUE(status.reports.empty());
   const auto entries = log.Entries();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].type, 1);
@@ -134,10 +127,11 @@ TEST(ForegroundHost, AStartWhileAnotherProcessHoldsTheRegionFails) {
 }
 
 TEST(ForegroundHost, ALocalEventTakenByAnotherObjectFailsTheStartWithItsCode) {
-  const HANDLE squatter = ::CreateMutexA(nullptr, FALSE, channel::kLocalEventStartName);
-  ASSERT_NE(squatter, nullptr);
+  kernel::win32::UniqueKernelHandle squatter(
+      ::CreateMutexA(nullptr, FALSE, channel::kLocalEventStartName));
+  ASSERT_TRUE(squatter);
   const wine_testing::ChildResult host = wine_testing::RunChild(ForegroundHost());
-  ::CloseHandle(squatter);
+  squatter.reset();
   EXPECT_EQ(host.exitCode, static_cast<uint32_t>(ERROR_INVALID_HANDLE)) << host.out;
   EXPECT_NE(host.out.find("CreateEvent (Local) failed.GetLastError=6."), std::string::npos)
       << host.out;

@@ -5,12 +5,10 @@
 #include <shlobj.h>
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "engine/config/win32/read_parameters.h"
-#include "engine/monitor/win32/registry_change_event.h"
-#include "engine/monitor/win32/registry_monitor.h"
+#include "os/win32/unique_handle.h"
 
 namespace service::win32 {
 
@@ -27,10 +25,6 @@ bool ExactNarrow(const wchar_t* path, char (&narrow)[kFolderChars]) {
                             static_cast<int>(kFolderChars), nullptr, utf8 ? nullptr : &usedDefault);
   return written > 0 && usedDefault == FALSE;
 }
-
-struct TaskMemoryFree {
-  void operator()(wchar_t* text) const { ::CoTaskMemFree(text); }
-};
 
 }  // namespace
 
@@ -63,10 +57,9 @@ uint32_t WindowsHostSystem::SetCurrentFolder(const char* folder) {
 }
 
 bool WindowsHostSystem::LocalApplicationDataFolder(char (&folder)[kFolderChars]) {
-  wchar_t* path = nullptr;
-  const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path);
-  const std::unique_ptr<wchar_t, TaskMemoryFree> owned(path);
-  return SUCCEEDED(result) && path != nullptr && NarrowFolderPath(path, folder);
+  kernel::win32::UniqueCoTaskMemory<wchar_t> path;
+  const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, path.put());
+  return SUCCEEDED(result) && path && NarrowFolderPath(path.get(), folder);
 }
 
 bool WindowsHostSystem::FolderExists(const char* folder) {
@@ -74,16 +67,8 @@ bool WindowsHostSystem::FolderExists(const char* folder) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-void WindowsHostSystem::ReadConfiguration() { ReadParameters(); }
-
-bool WindowsHostSystem::StartRegistryWatcher(uint32_t& error) {
-  return watcher_.Start([] { MonitorRegistryKey(nullptr); }, error);
-}
-
-void WindowsHostSystem::WakeRegistryWatcher() { hRegistryChangeEvent.Set(); }
-
-bool WindowsHostSystem::WaitRegistryWatcher(std::chrono::milliseconds bound) {
-  return watcher_.WaitFor(bound);
+void WindowsHostSystem::ReadConfiguration(config::EffectConfiguration& configuration) {
+  ReadParameters(configuration, watcher_.Key());
 }
 
 }  // namespace service::win32

@@ -1,9 +1,9 @@
 // The effects service's system on Windows: the executable's folder, the service
-// account's local application-data folder, the registry configuration and the registry
-// watcher's thread.
+// account's local application-data folder, and the registry configuration, whose key it
+// leaves open in the registry watcher for the watch.
 #pragma once
 
-#include "os/awaitable_thread.h"
+#include "engine/monitor/win32/registry_watcher.h"
 #include "service/host_system.h"
 
 namespace service::win32 {
@@ -15,17 +15,16 @@ bool NarrowFolderPath(const wchar_t* path, char (&narrow)[kFolderChars]);
 
 class WindowsHostSystem final : public HostSystem {
  public:
+  explicit WindowsHostSystem(engine::win32::RegistryWatcher& watcher) : watcher_(watcher) {}
+
   bool ExecutableFolder(char (&folder)[kFolderChars], uint32_t& error) override;
   uint32_t SetCurrentFolder(const char* folder) override;
   bool LocalApplicationDataFolder(char (&folder)[kFolderChars]) override;
   bool FolderExists(const char* folder) override;
-  void ReadConfiguration() override;
-  bool StartRegistryWatcher(uint32_t& error) override;
-  void WakeRegistryWatcher() override;
-  bool WaitRegistryWatcher(std::chrono::milliseconds bound) override;
+  void ReadConfiguration(config::EffectConfiguration& configuration) override;
 
  private:
-  threads::AwaitableThread watcher_;
+  engine::win32::RegistryWatcher& watcher_;
 };
 
 }  // namespace service::win32

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "channel/frame_channel.h"
 #include "frames/testing/running_frame_path.h"
 #include "hostile_run.h"
 #include "koexp_standin_faults.h"
@@ -19,7 +18,7 @@ namespace {
 // The DMFT's side of the in-process channel. After each answer it waits for the processing
 // thread to be idle again (taking its idle token and putting it back), so that the worker
 // hands every frame it may hand over to the transform and no hostile header escapes it.
-class InProcessPeer final : public dmft_sim::ChannelPeer {
+class InProcessPeer final : public dmft_sim::ChannelPeer, public dmft_sim::PeerClock {
  public:
   explicit InProcessPeer(frames::testing::RunningFramePath& path) : path_(path) {}
 
@@ -32,7 +31,7 @@ class InProcessPeer final : public dmft_sim::ChannelPeer {
   void SignalStart() override { path_.start.Set(); }
   bool WaitForCompletion(uint32_t timeoutMs) override {
     if (path_.complete.Wait(timeoutMs) != kernel::WaitResult::Signaled) return false;
-    kernel::Event& idle = channel::Channel.hLocalEventCompleteProc;
+    kernel::Event& idle = path_.State().Channel.hLocalEventCompleteProc;
     if (idle.Wait(timeoutMs) == kernel::WaitResult::Signaled) idle.Set();
     return true;
   }
@@ -55,7 +54,8 @@ TEST(HostileFramePath, EveryGroupIsAnsweredWithinTheFrameAndTheNextStreamServed)
   ASSERT_TRUE(path.Running());
   InProcessPeer peer(path);
   std::vector<std::string> lines;
-  dmft_hostile::HostileRun run(peer, 5000, [&lines](const std::string& l) { lines.push_back(l); });
+  dmft_hostile::HostileRun run(peer, peer, 5000,
+                               [&lines](const std::string& l) { lines.push_back(l); });
   ASSERT_TRUE(run.Connect(5000));
   for (const dmft_hostile::GroupReport& report :
        {run.Headers(dmft_hostile::ExtremeHeaders()), run.CommandsOutOfOrder(),

@@ -24,7 +24,7 @@ enum class Fault {
 
 // A service that answers every request at once with the frame as it came, unless told to
 // break the contract one way.
-class ScriptedService final : public dmft_sim::ChannelPeer {
+class ScriptedService final : public dmft_sim::ChannelPeer, public dmft_sim::PeerClock {
  public:
   explicit ScriptedService(Fault fault) : fault_(fault), memory_(DMFT_SHARED_MEMORY_BYTES) {
     Record()->dwServerStatus = 1;
@@ -70,7 +70,7 @@ const std::vector<Header> kHeaders = {
 
 std::vector<GroupReport> RunAll(Fault fault, std::vector<std::string>& lines) {
   ScriptedService service(fault);
-  dmft_hostile::HostileRun run(service, 100,
+  dmft_hostile::HostileRun run(service, service, 100,
                                [&lines](const std::string& l) { lines.push_back(l); });
   EXPECT_TRUE(run.Connect(1000));
   return {run.Headers(kHeaders), run.CommandsOutOfOrder(), run.UnknownCommands(3),

@@ -14,8 +14,9 @@ namespace {
 using dmft_sim::Geometry;
 
 // A service that answers at once, one frame behind: the frame before, with its luma
-// darkened outside the stamp corners, when it had the same geometry; else the input.
-class ScriptedService final : public dmft_sim::ChannelPeer {
+// darkened outside the stamp corners, when it had the same geometry; else the input. It
+// keeps the peer's time too, which its waits move on.
+class ScriptedService final : public dmft_sim::ChannelPeer, public dmft_sim::PeerClock {
  public:
   ScriptedService() : memory_(DMFT_SHARED_MEMORY_BYTES) {}
 
@@ -110,7 +111,7 @@ struct RunResult {
 
 RunResult RunAgainst(ScriptedService& service, uint64_t frames) {
   std::vector<std::string> lines;
-  dmft_sim::Session session(service, Settings(frames), Grey,
+  dmft_sim::Session session(service, service, Settings(frames), Grey,
                             [&lines](const std::string& line) { lines.push_back(line); });
   const bool ran = session.Run();
   return {ran, session.Tally(), lines};

@@ -18,6 +18,7 @@
 #include "sim_options.h"
 #include "win32/named_channel.h"
 #include "win32/png_file.h"
+#include "win32/system_peer_clock.h"
 
 namespace {
 
@@ -134,8 +135,9 @@ int main(int argc, char** argv) {
       saver.Take(index, geometry, input, answer, verdict);
     };
   }
+  dmft_sim::win32::SystemPeerClock clock;
   dmft_sim::Session session(
-      channel, options->session,
+      channel, clock, options->session,
       [&maker](uint8_t* frame, const dmft_sim::Geometry& geometry, uint64_t index) {
         maker.Draw(frame, geometry, index);
       },

@@ -5,8 +5,6 @@
 
 namespace dmft_sim::win32 {
 
-NamedChannel::NamedChannel() { ::QueryPerformanceFrequency(&frequency_); }
-
 NamedChannel::~NamedChannel() { Close(); }
 
 bool NamedChannel::Open() {
@@ -41,17 +39,6 @@ void NamedChannel::SignalStart() { ::SetEvent(start_.get()); }
 
 bool NamedChannel::WaitForCompletion(uint32_t timeoutMs) {
   return ::WaitForSingleObject(complete_.get(), timeoutMs) == WAIT_OBJECT_0;
-}
-
-void NamedChannel::SleepMs(uint32_t milliseconds) { ::Sleep(milliseconds); }
-
-uint64_t NamedChannel::NowMicroseconds() {
-  LARGE_INTEGER now;
-  ::QueryPerformanceCounter(&now);
-  // In whole seconds and the rest, so that a counter of a long uptime cannot overflow.
-  const auto ticks = static_cast<uint64_t>(now.QuadPart);
-  const auto perSecond = static_cast<uint64_t>(frequency_.QuadPart);
-  return ticks / perSecond * 1000000 + ticks % perSecond * 1000000 / perSecond;
 }
 
 bool ServiceAnswers(uint32_t timeoutMs) {

@@ -10,7 +10,7 @@ namespace dmft_sim::win32 {
 
 class NamedChannel final : public ChannelPeer {
  public:
-  NamedChannel();
+  NamedChannel() = default;
   ~NamedChannel();
   NamedChannel(const NamedChannel&) = delete;
   NamedChannel& operator=(const NamedChannel&) = delete;
@@ -21,15 +21,12 @@ class NamedChannel final : public ChannelPeer {
   bool TakePendingCompletion() override;
   void SignalStart() override;
   bool WaitForCompletion(uint32_t timeoutMs) override;
-  void SleepMs(uint32_t milliseconds) override;
-  uint64_t NowMicroseconds() override;
 
  private:
   win32_handles::UniqueKernelHandle mapping_;
   win32_handles::UniqueKernelHandle start_;
   win32_handles::UniqueKernelHandle complete_;
   win32_handles::UniqueMappedView view_;  // the record
-  LARGE_INTEGER frequency_{};
 };
 
 // Opens the channel, sends one CMD_INIT when the service is ready and closes the channel

@@ -21,6 +21,7 @@
 #include "session.h"
 #include "win32/named_channel.h"
 #include "win32/service_control.h"
+#include "win32/system_peer_clock.h"
 
 namespace {
 
@@ -147,8 +148,9 @@ int main(int argc, char** argv) {
   std::atomic<bool> done{false};
   SceneFrames scene;
   dmft_sim::win32::NamedChannel channel;
+  dmft_sim::win32::SystemPeerClock clock;
   dmft_sim::Session session(
-      channel, settings,
+      channel, clock, settings,
       [&](uint8_t* data, const dmft_sim::Geometry& geometry, uint64_t index) {
         scene.Draw(data, geometry, index);
         frame.store(index, std::memory_order_relaxed);

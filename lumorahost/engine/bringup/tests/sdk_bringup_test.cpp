@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "diagnostics/log_message.h"
+#include "diagnostics/tests/diagnostic_mode_scope.h"
 #include "diagnostics/tests/recording_event_log.h"
 #include "engine/bringup/sdk_objects.h"
 #include "engine/sdk/testing/fake_sdk.h"
-#include "os/media_clock.h"
+#include "engine/testing/fake_media_clock.h"
 
 namespace engine {
 namespace {
@@ -25,29 +26,12 @@ using testing::Device;
 using testing::FakeSdk;
 using Strings = std::vector<std::string>;
 
-class FakeClock final : public MediaClock {
- public:
-  std::vector<int64_t> readings;
-  int64_t Now() override {
-    const int64_t now = readings.empty() ? 0 : readings.front();
-    if (readings.size() > 1) readings.erase(readings.begin());
-    return now;
-  }
-};
-
 class SdkBringUp : public ::testing::Test {
  protected:
-  SdkBringUp() {
-    DiagnosticMode.store(1);
-    UseMediaClock(&clock_);
-  }
   ~SdkBringUp() override {
     // Whatever a test left goes, so the next one starts with nothing.
     sdk_.statuses.clear();
-    TeardownKoSDKSupport();
-    UseMediaClock(nullptr);
-    DiagnosticMode.store(0);
-    Sdk.isKoSDKSupportInitialized.store(0);
+    TeardownKoSDKSupport(Sdk);
   }
   Strings Messages() {
     Strings texts;
@@ -59,14 +43,16 @@ class SdkBringUp : public ::testing::Test {
   Strings Calls() { return std::exchange(sdk_.calls, {}); }
 
   diagnostics::testing::RecordingEventLog log_;
-  FakeClock clock_;
+  diagnostics::testing::DiagnosticModeScope mode_{1};
+  testing::FakeMediaClock clock_;
+  SdkObjects Sdk;
   FakeSdk sdk_;
 };
 
 TEST_F(SdkBringUp, ASuccessfulBringUpAndTeardownInOrder) {
   sdk_.devices = {Device(1, "Discrete A"), Device(0, "Integrated B")};
   clock_.readings = {20'000'000, 35'000'000};  // 1.5 s apart
-  EXPECT_EQ(InitKoSDKSupportThreadFunction(sdk_), 0);
+  EXPECT_EQ(InitKoSDKSupportThreadFunction(Sdk, clock_, sdk_), 0);
   EXPECT_EQ(Calls(), (Strings{"CreateRenderer", "EnumerateDevice 0", "EnumerateDevice 1",
                               "EnumerateDevice 2", "CreateDevice", "CreateContext"}));
   EXPECT_EQ(
@@ -81,7 +67,7 @@ TEST_F(SdkBringUp, ASuccessfulBringUpAndTeardownInOrder) {
   EXPECT_EQ(Sdk.hKoDevice.load(), FakeSdk::kDevice);
   EXPECT_EQ(Sdk.hKoContext.load(), FakeSdk::kContext);
 
-  EXPECT_EQ(TeardownKoSDKSupport(), 0);
+  EXPECT_EQ(TeardownKoSDKSupport(Sdk), 0);
   EXPECT_EQ(Calls(), (Strings{"DestroyContext", "DestroyDevice", "DestroyRenderer"}));
   EXPECT_EQ(Messages(), Strings{"TeardownKoSDKSupport return: OK (0)\n"});
   EXPECT_EQ(Sdk.pKoRenderer.load(), nullptr);
@@ -118,7 +104,7 @@ TEST_F(SdkBringUp, TheGpuRule) {
     SCOPED_TRACE(c.name);
     sdk_.devices = c.devices;
     sdk_.endless = c.endless;
-    EXPECT_EQ(InitKoSDKSupportThreadFunction(sdk_), c.chosen.empty() ? 1 : 0);
+    EXPECT_EQ(InitKoSDKSupportThreadFunction(Sdk, clock_, sdk_), c.chosen.empty() ? 1 : 0);
     const Strings messages = Messages();
     EXPECT_NE(std::find(messages.begin(), messages.end(), c.selection), messages.end());
     const Strings calls = Calls();
@@ -143,7 +129,7 @@ TEST_F(SdkBringUp, TheGpuRule) {
           messages.end());
     }
     sdk_.endless = false;
-    TeardownKoSDKSupport();
+    TeardownKoSDKSupport(Sdk);
     Calls();
     Messages();
   }
@@ -185,7 +171,7 @@ TEST_F(SdkBringUp, EachFailingStepKeepsWhatWasCreatedAndTheTeardownReleasesExact
     sdk_.devices =
         c.noDevices ? std::vector<KoExpDeviceInfo>{} : std::vector<KoExpDeviceInfo>{Device(0, "I")};
     if (!c.failingOperation.empty()) sdk_.statuses[c.failingOperation] = -3;
-    EXPECT_EQ(InitKoSDKSupportThreadFunction(sdk_), 1);
+    EXPECT_EQ(InitKoSDKSupportThreadFunction(Sdk, clock_, sdk_), 1);
     EXPECT_EQ(Messages().back(), c.message);
     EXPECT_EQ(Sdk.isKoSDKSupportInitialized.load(), 0);
     EXPECT_EQ(Sdk.pKoRenderer.load() != nullptr, !c.createFails);
@@ -194,7 +180,7 @@ TEST_F(SdkBringUp, EachFailingStepKeepsWhatWasCreatedAndTheTeardownReleasesExact
     Calls();
     sdk_.statuses.clear();
     sdk_.createFails = false;
-    EXPECT_EQ(TeardownKoSDKSupport(), 0);
+    EXPECT_EQ(TeardownKoSDKSupport(Sdk), 0);
     EXPECT_EQ(Calls(), c.teardownCalls);
     EXPECT_EQ(Messages(), Strings{"TeardownKoSDKSupport return: OK (0)\n"});
     EXPECT_EQ(Sdk.pKoRenderer.load(), nullptr);
@@ -203,11 +189,11 @@ TEST_F(SdkBringUp, EachFailingStepKeepsWhatWasCreatedAndTheTeardownReleasesExact
 }
 
 TEST_F(SdkBringUp, ARefusedReleaseStopsTheTeardownAndALaterOneFinishesIt) {
-  ASSERT_EQ(InitKoSDKSupportThreadFunction(sdk_), 0);
+  ASSERT_EQ(InitKoSDKSupportThreadFunction(Sdk, clock_, sdk_), 0);
   Calls();
   Messages();
   sdk_.statuses["DestroyContext"] = -7;
-  EXPECT_EQ(TeardownKoSDKSupport(), -1);
+  EXPECT_EQ(TeardownKoSDKSupport(Sdk), -1);
   EXPECT_EQ(Calls(), Strings{"DestroyContext"});
   const Strings contextRefused = Messages();
   ASSERT_EQ(contextRefused.size(), 1u);
@@ -216,7 +202,7 @@ TEST_F(SdkBringUp, ARefusedReleaseStopsTheTeardownAndALaterOneFinishesIt) {
   EXPECT_EQ(Sdk.hKoDevice.load(), FakeSdk::kDevice);
 
   sdk_.statuses = {{"DestroyDevice", -8}};
-  EXPECT_EQ(TeardownKoSDKSupport(), -1);
+  EXPECT_EQ(TeardownKoSDKSupport(Sdk), -1);
   EXPECT_EQ(Calls(), (Strings{"DestroyContext", "DestroyDevice"}));
   const Strings deviceRefused = Messages();
   ASSERT_EQ(deviceRefused.size(), 1u);
@@ -225,15 +211,15 @@ TEST_F(SdkBringUp, ARefusedReleaseStopsTheTeardownAndALaterOneFinishesIt) {
   EXPECT_NE(Sdk.pKoRenderer.load(), nullptr);
 
   sdk_.statuses.clear();
-  EXPECT_EQ(TeardownKoSDKSupport(), 0);
+  EXPECT_EQ(TeardownKoSDKSupport(Sdk), 0);
   EXPECT_EQ(Calls(), (Strings{"DestroyDevice", "DestroyRenderer"}));
 }
 
 TEST_F(SdkBringUp, ASecondBringUpTearsTheFirstDown) {
-  ASSERT_EQ(InitKoSDKSupportThreadFunction(sdk_), 0);
+  ASSERT_EQ(InitKoSDKSupportThreadFunction(Sdk, clock_, sdk_), 0);
   Calls();
   Messages();
-  EXPECT_EQ(InitKoSDKSupportThreadFunction(sdk_), 0);
+  EXPECT_EQ(InitKoSDKSupportThreadFunction(Sdk, clock_, sdk_), 0);
   const Strings calls = Calls();
   ASSERT_GE(calls.size(), 4u);
   EXPECT_EQ(Strings(calls.begin(), calls.begin() + 4),
@@ -245,21 +231,21 @@ TEST_F(SdkBringUp, ASecondBringUpTearsTheFirstDown) {
 
   // An interface left without a device is released too, not leaked.
   sdk_.devices.clear();
-  TeardownKoSDKSupport();
-  EXPECT_EQ(InitKoSDKSupportThreadFunction(sdk_), 1);
+  TeardownKoSDKSupport(Sdk);
+  EXPECT_EQ(InitKoSDKSupportThreadFunction(Sdk, clock_, sdk_), 1);
   Calls();
   sdk_.devices = {Device(0, "I")};
-  EXPECT_EQ(InitKoSDKSupportThreadFunction(sdk_), 0);
+  EXPECT_EQ(InitKoSDKSupportThreadFunction(Sdk, clock_, sdk_), 0);
   EXPECT_EQ(Calls().front(), "DestroyRenderer");
 
   // A teardown that is refused makes the second bring-up give up.
   sdk_.statuses["DestroyContext"] = -7;
-  EXPECT_EQ(InitKoSDKSupportThreadFunction(sdk_), 1);
+  EXPECT_EQ(InitKoSDKSupportThreadFunction(Sdk, clock_, sdk_), 1);
   EXPECT_EQ(Calls(), Strings{"DestroyContext"});
 }
 
 TEST_F(SdkBringUp, ATeardownWithoutAnInterfaceCallsNothing) {
-  EXPECT_EQ(TeardownKoSDKSupport(), 0);
+  EXPECT_EQ(TeardownKoSDKSupport(Sdk), 0);
   EXPECT_TRUE(Calls().empty());
   EXPECT_EQ(Messages(), Strings{"TeardownKoSDKSupport return: OK (0)\n"});
 }
@@ -272,7 +258,7 @@ namespace {
 
 // The system's clock counts in 100-ns units: a pause of 50 ms reads as about 500,000.
 TEST(SystemMediaClock, CountsInHundredsOfNanoseconds) {
-  MediaClock& clock = CurrentMediaClock();
+  MediaClock& clock = SystemMediaClock();
   const int64_t start = clock.Now();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const int64_t elapsedMs = ElapsedMilliseconds(start, clock.Now());

@@ -6,16 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "diagnostics/log_message.h"
+#include "diagnostics/tests/diagnostic_mode_scope.h"
 #include "diagnostics/tests/recording_event_log.h"
 #include "engine/bringup/sdk_bringup.h"
-#include "engine/bringup/sdk_objects.h"
-#include "engine/config/effect_parameters.h"
+#include "engine/engine_state.h"
 #include "engine/setup/effect_setups.h"
-#include "engine/transform/frame_transform.h"
+#include "engine/testing/fake_media_clock.h"
+#include "engine/testing/recording_frame_dumps.h"
 #include "koexp_standin_faults.h"
 
 namespace engine {
@@ -25,13 +27,7 @@ using Strings = std::vector<std::string>;
 
 class SdkStandin : public ::testing::Test {
  protected:
-  SdkStandin() { DiagnosticMode.store(1); }
-  ~SdkStandin() override {
-    TeardownKoSDKSupport();
-    Sdk.isKoSDKSupportInitialized.store(0);
-    ResetTransformState();
-    DiagnosticMode.store(0);
-  }
+  ~SdkStandin() override { TeardownKoSDKSupport(Sdk); }
   Strings Messages() {
     Strings texts;
     for (const auto& text : log_.Texts()) texts.emplace_back(text.begin(), text.end());
@@ -44,12 +40,18 @@ class SdkStandin : public ::testing::Test {
   }
 
   diagnostics::testing::RecordingEventLog log_;
+  diagnostics::testing::DiagnosticModeScope mode_{1};
   koexp_standin::StandinFaults faults_;
+  testing::FakeMediaClock clock_;
+  testing::RecordingFrameDumps dumps_;
+  const std::unique_ptr<EngineState> state_ =
+      std::make_unique<EngineState>(EngineServices{clock_, dumps_});
+  SdkObjects& Sdk = state_->Sdk;
 };
 
 TEST_F(SdkStandin, BringUpAFrameAndTeardownAgreeOnEveryRecord) {
   faults_.SetDevices({{1, "Discrete X"}, {0, std::string(128, 'I')}});
-  ASSERT_EQ(InitKoSDKSupportThreadFunction(), 0);
+  ASSERT_EQ(InitKoSDKSupportThreadFunction(Sdk, clock_), 0);
   // The stand-in took the chosen record back in CreateDevice: type and name matched.
   EXPECT_EQ(faults_.Calls("CreateDevice"), 1u);
   EXPECT_EQ(faults_.Calls("CreateContext"), 1u);
@@ -65,7 +67,7 @@ TEST_F(SdkStandin, BringUpAFrameAndTeardownAgreeOnEveryRecord) {
   const TransformFrame frame{
       640,          480,          640,          static_cast<uint32_t>(input.size()),
       kKoImageNv12, input.data(), output.data()};
-  EXPECT_EQ(TransformResize(frame), TransformResult::Processed);
+  EXPECT_EQ(state_->Transformer.TransformResize(frame), TransformResult::Processed);
   EXPECT_EQ(faults_.Calls("ProcessingFrame.Width"), 640u);
   EXPECT_EQ(faults_.Calls("ProcessingFrame.Height"), 480u);
   EXPECT_EQ(faults_.CallText("PrepareProcessing.Folder"), "C:\\cache\\kelpiehome");
@@ -74,25 +76,24 @@ TEST_F(SdkStandin, BringUpAFrameAndTeardownAgreeOnEveryRecord) {
   EXPECT_TRUE(Messages().empty());
   Sdk.CacheFolderPath[0] = '\0';
 
-  EXPECT_EQ(TeardownKoSDKSupport(), 0);
+  EXPECT_EQ(TeardownKoSDKSupport(Sdk), 0);
   EXPECT_EQ(faults_.Calls("DestroyContext"), 1u);
   EXPECT_EQ(faults_.Calls("DestroyDevice"), 1u);
   EXPECT_EQ(faults_.Calls("DestroyRenderer"), 1u);
 }
 
 TEST_F(SdkStandin, EveryEffectsConfigurationIsTakenAsTheServiceSendsIt) {
-  ASSERT_EQ(InitKoSDKSupportThreadFunction(), 0);
+  ASSERT_EQ(InitKoSDKSupportThreadFunction(Sdk, clock_), 0);
   Messages();
-  Setup_KOSDK_Effect_LightingAdjustment();
+  Setup_KOSDK_Effect_LightingAdjustment(*state_);
   for (uint32_t enable : {1u, 0u}) {
-    Setup_KOSDK_Effect_Segmentation(enable);
-    Setup_KOSDK_Effect_Autoframe(enable);
-    Setup_KOSDK_Effect_FaceBeauty(enable);
+    Setup_KOSDK_Effect_Segmentation(*state_, enable);
+    Setup_KOSDK_Effect_Autoframe(*state_, enable);
+    Setup_KOSDK_Effect_FaceBeauty(*state_, enable);
   }
   // Framing type 2 sends a scale of 0.
-  EffectParameters.autoframeSliderValue = 2;
-  Setup_KOSDK_Effect_Autoframe(1);
-  config::ResetEffectConfiguration();
+  state_->EffectParameters.autoframeSliderValue = 2;
+  Setup_KOSDK_Effect_Autoframe(*state_, 1);
   EXPECT_EQ(faults_.Calls("SetConfig"), 8u);
   EXPECT_EQ(faults_.Calls("SetConfig.Refused"), 0u);
   for (const std::string& message : Messages()) {
@@ -102,32 +103,32 @@ TEST_F(SdkStandin, EveryEffectsConfigurationIsTakenAsTheServiceSendsIt) {
 
 TEST_F(SdkStandin, FaultsSetFromOutsideReachTheService) {
   faults_.SetDevices({});
-  EXPECT_EQ(InitKoSDKSupportThreadFunction(), 1);
+  EXPECT_EQ(InitKoSDKSupportThreadFunction(Sdk, clock_), 1);
   EXPECT_TRUE(Said("No available Norvane GPU devices found !\n"));
 
   faults_.SetDevices({{0, "I"}});
   faults_.SetStatus("CreateContext", -9);
-  EXPECT_EQ(InitKoSDKSupportThreadFunction(), 1);
+  EXPECT_EQ(InitKoSDKSupportThreadFunction(Sdk, clock_), 1);
   EXPECT_TRUE(Said("SDK CreateContext failed!\n"));
   EXPECT_NE(Sdk.hKoDevice.load(), nullptr);
   faults_.SetStatus("CreateContext", 0);
 
   faults_.SetEndlessDevices(true);
-  EXPECT_EQ(InitKoSDKSupportThreadFunction(), 0);
+  EXPECT_EQ(InitKoSDKSupportThreadFunction(Sdk, clock_), 0);
   EXPECT_TRUE(Said("Device enumeration stopped after 64 devices: the SDK's list does not end.\n"));
   faults_.SetEndlessDevices(false);
 
   faults_.SetStatus("DestroyContext", -2);
-  EXPECT_EQ(TeardownKoSDKSupport(), -1);
+  EXPECT_EQ(TeardownKoSDKSupport(Sdk), -1);
   const Strings refused = Messages();
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(refused[0].rfind("DestroyContext] failed!KoExpVimaStatus = -2, GetLastError = ", 0),
             0u);
   faults_.SetStatus("DestroyContext", 0);
-  EXPECT_EQ(TeardownKoSDKSupport(), 0);
+  EXPECT_EQ(TeardownKoSDKSupport(Sdk), 0);
 
   faults_.SetStatus("CreateRenderer", 1);
-  EXPECT_EQ(InitKoSDKSupportThreadFunction(), 1);
+  EXPECT_EQ(InitKoSDKSupportThreadFunction(Sdk, clock_), 1);
   EXPECT_TRUE(Said("Create Ko SDK Vima Instance failed!\n"));
 }
 

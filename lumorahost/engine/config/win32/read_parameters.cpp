@@ -9,15 +9,13 @@
 #include "engine/config/registry_words.h"
 #include "engine/config/unique_file.h"
 
-config::win32::UniqueRegistryKey hRegistryKey;
-
 namespace {
 
 constexpr char kFunction[] = "ReadParameters";
 constexpr char kEffectsKeyPath[] = "SOFTWARE\\Norvane\\Display\\DMFT";
 
 // 0 when dmft.cfg was read, 1 when it could not be opened (every parameter kept).
-int32_t ReadConfigFile() {
+int32_t ReadConfigFile(config::EffectParameterSet& EffectParameters) {
   const config::UniqueFile file(std::fopen("dmft.cfg", "r"));
   if (!file) {
     LogMessageA("%s, Cannot open dmft.cfg file.\n", kFunction);
@@ -28,7 +26,7 @@ int32_t ReadConfigFile() {
 }
 
 // Opens the effects key into hRegistryKey, reporting why when it cannot.
-bool OpenEffectsKey() {
+bool OpenEffectsKey(kernel::win32::UniqueRegistryKey& hRegistryKey) {
   HKEY key = nullptr;
   const LSTATUS status = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kEffectsKeyPath, 0, KEY_READ, &key);
   if (status == ERROR_SUCCESS) {
@@ -56,21 +54,22 @@ void ApplyPriorityClass(uint32_t priorityClass) {
 
 }  // namespace
 
-int32_t ReadParameters() {
-  const int32_t result = ReadConfigFile();
-  if (!OpenEffectsKey()) return result;
+int32_t ReadParameters(config::EffectConfiguration& configuration,
+                       kernel::win32::UniqueRegistryKey& hRegistryKey) {
+  const int32_t result = ReadConfigFile(configuration.EffectParameters);
+  if (!OpenEffectsKey(hRegistryKey)) return result;
 
   if (const auto effect = config::win32::QueryRegistryWord(hRegistryKey.get(), "KoSDKEffectEnum")) {
     LogMessageA("%s, KoSDKEffectEnum=0x%x, NewKoSDKEffectEnum value = 0x%x\n", kFunction,
-                KoSDKEffectEnum.load(), *effect);
-    NewKoSDKEffectEnum.store(*effect);
+                configuration.KoSDKEffectEnum.load(), *effect);
+    configuration.NewKoSDKEffectEnum.store(*effect);
   }
 
   const auto debugWord = config::win32::QueryRegistryWord(hRegistryKey.get(), "kelpie_Dbg");
   if (!debugWord) return result;
   LogMessageA("%s, Read Reg Key kelpie_Dbg=0x%x\n", kFunction, *debugWord);
   const config::DebugSettings debug = config::DecodeDebugWord(*debugWord);
-  DumpFrameInterval.store(debug.dumpFrameInterval);
+  configuration.DumpFrameInterval.store(debug.dumpFrameInterval);
   if (debug.priorityClass != 0) ApplyPriorityClass(debug.priorityClass);
   return result;
 }

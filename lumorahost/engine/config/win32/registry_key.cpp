@@ -1,4 +1,4 @@
-// Closing registry keys and reading their 32-bit values.
+// Reading the 32-bit values of registry keys.
 #include "engine/config/win32/registry_key.h"
 
 #include "engine/config/registry_words.h"
@@ -6,8 +6,6 @@
 namespace config::win32 {
 
 static_assert(kRegistryBinary == REG_BINARY && kRegistryDword == REG_DWORD);
-
-void RegistryKeyTraits::Close(pointer key) { ::RegCloseKey(key); }
 
 std::optional<uint32_t> QueryRegistryWord(HKEY key, const char* name) {
   DWORD type = 0;

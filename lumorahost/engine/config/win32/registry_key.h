@@ -1,4 +1,4 @@
-// Owned registry keys, and the 32-bit settings read from them.
+// The 32-bit settings read from registry keys.
 #pragma once
 
 #include <windows.h>
@@ -9,15 +9,6 @@
 #include "os/win32/unique_handle.h"
 
 namespace config::win32 {
-
-// An open registry key: NULL when absent, released by RegCloseKey.
-struct RegistryKeyTraits {
-  using pointer = HKEY;
-  static pointer Invalid() { return nullptr; }
-  static void Close(pointer key);
-};
-
-using UniqueRegistryKey = kernel::win32::UniqueHandle<RegistryKeyTraits>;
 
 // The value `name` of `key` read into a 4-byte variable: a REG_DWORD or a 4-byte
 // REG_BINARY; nullopt when it is missing, cannot be read, or has another type or size.

@@ -1,24 +1,22 @@
-// Creating, signalling and closing the monitor's wake-up event.
+// Creating, signalling and closing the registry watch's wake-up event.
 #include "engine/monitor/win32/registry_change_event.h"
-
-engine::win32::RegistryChangeEvent hRegistryChangeEvent;
 
 namespace engine::win32 {
 
 bool RegistryChangeEvent::Create() {
   const std::lock_guard lock(mutex_);
-  handle_.reset(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
-  return static_cast<bool>(handle_);
+  event_ = kernel::Event::CreateUnnamed(kernel::EventReset::Manual);
+  return static_cast<bool>(event_);
 }
 
 void RegistryChangeEvent::Close() {
   const std::lock_guard lock(mutex_);
-  handle_.reset();
+  event_ = kernel::Event();
 }
 
 void RegistryChangeEvent::Set() {
   const std::lock_guard lock(mutex_);
-  if (handle_) ::SetEvent(handle_.get());
+  if (event_) event_.Set();
 }
 
 }  // namespace engine::win32

@@ -15,7 +15,7 @@ namespace {
 
 struct SetupCase {
   const char* name;
-  std::function<void()> run;
+  std::function<void(EngineState&)> run;
   uint32_t type;
   uint32_t payloadSize;
   Strings accepted;  // the messages when the SDK accepts
@@ -24,28 +24,28 @@ struct SetupCase {
 
 const SetupCase kSetups[] = {
     {"Setup_KOSDK_Effect_Segmentation",
-     [] { Setup_KOSDK_Effect_Segmentation(5); },
+     [](EngineState& state) { Setup_KOSDK_Effect_Segmentation(state, 5); },
      1,
      48,
      {"\tSegementation isEnable=5, bgEffectSliderValue=2, bgModeSliderValue=1, "
       "bgBlurStrength=50\n"},
      {"Set segmentation config failed! KoStatus=-3, GetLastError=87\n"}},
     {"Setup_KOSDK_Effect_Autoframe",
-     [] { Setup_KOSDK_Effect_Autoframe(1); },
+     [](EngineState& state) { Setup_KOSDK_Effect_Autoframe(state, 1); },
      2,
      32,
      {"\tAutoFrame isEnable=1, AutoFrameType(autoframeSliderValue)=1, "
       "autoframeScalingSliderValue=50, enable_rooms=0\n"},
      {"Setup_KOSDK_Effect_Autoframe, SetConfig failed!KoStatus=-3\n"}},
     {"Setup_KOSDK_Effect_FaceBeauty",
-     [] { Setup_KOSDK_Effect_FaceBeauty(1); },
+     [](EngineState& state) { Setup_KOSDK_Effect_FaceBeauty(state, 1); },
      3,
      16,
      {"\tFaceBeauty isEnable=1, fdfbMaxFaceCountValue=3\n"},
      {"  Set FDFB config failed! KoStatus=-3\n",
       "\tFaceBeauty isEnable=1, fdfbMaxFaceCountValue=3\n"}},
     {"Setup_KOSDK_Effect_LightingAdjustment",
-     [] { Setup_KOSDK_Effect_LightingAdjustment(); },
+     [](EngineState& state) { Setup_KOSDK_Effect_LightingAdjustment(state); },
      6,
      44,
      {"\tLightingAdjustment isEnable=0, lalevelSliderValue=0, laAutoModeSliderValue=0\n"},
@@ -59,7 +59,7 @@ TEST_F(EffectSetups, EachSendsOneConfigurationAndSaysHowItWent) {
   for (const SetupCase& setup : kSetups) {
     SCOPED_TRACE(setup.name);
     Sdk.KoStatus.store(77);
-    setup.run();
+    setup.run(*state_);
     ASSERT_EQ(sdk_.configs.size(), 1u);
     EXPECT_EQ(sdk_.configs[0].header.type, setup.type);
     EXPECT_EQ(sdk_.configs[0].header.payloadSize, setup.payloadSize);
@@ -70,7 +70,7 @@ TEST_F(EffectSetups, EachSendsOneConfigurationAndSaysHowItWent) {
 
     sdk_.configs.clear();
     sdk_.statuses["SetConfig"] = -3;
-    setup.run();
+    setup.run(*state_);
     EXPECT_EQ(sdk_.configs.size(), 1u);
     EXPECT_EQ(Sdk.KoStatus.load(), -3);
     EXPECT_EQ(Messages(), setup.refused);
@@ -90,7 +90,7 @@ TEST_F(EffectSetups, WithoutAnSdkInterfaceOrContextNothingIsCalled) {
     for (const SetupCase& setup : kSetups) {
       SCOPED_TRACE(setup.name);
       Sdk.KoStatus.store(77);
-      setup.run();
+      setup.run(*state_);
       EXPECT_EQ(Sdk.KoStatus.load(), 0);
       EXPECT_EQ(Messages(), Strings{std::string(setup.name) +
                                     ", the SDK is not brought up: no configuration sent.\n"});
@@ -102,12 +102,12 @@ TEST_F(EffectSetups, WithoutAnSdkInterfaceOrContextNothingIsCalled) {
 TEST_F(EffectSetups, AnExceptionEndsTheSetUpWithAMessageAndGoesNoFurther) {
   sdk_.onSetConfig = [](const KoExpVimaConfig&) { throw std::runtime_error("out of memory"); };
   for (const SetupCase& setup : kSetups) {
-    setup.run();
+    setup.run(*state_);
     EXPECT_EQ(Messages(),
               Strings{std::string(setup.name) + ", stopped by an exception: out of memory\n"});
   }
   sdk_.onSetConfig = [](const KoExpVimaConfig&) { throw 42; };
-  Setup_KOSDK_Effect_Autoframe(1);
+  Setup_KOSDK_Effect_Autoframe(*state_, 1);
   EXPECT_EQ(
       Messages(),
       Strings{"Setup_KOSDK_Effect_Autoframe, stopped by an exception of no standard kind.\n"});
@@ -117,7 +117,7 @@ TEST_F(EffectSetups, AnExceptionEndsTheSetUpWithAMessageAndGoesNoFurther) {
 TEST_F(EffectSetups, BackgroundImageIsTheWallpaperAsBgraStrideColumnsTimes4) {
   UseWallpaper("rgb8.png");
   EffectParameters.bgEffectSliderValue = 3;
-  Setup_KOSDK_Effect_Segmentation(1);
+  Setup_KOSDK_Effect_Segmentation(*state_, 1);
   ASSERT_EQ(sdk_.configs.size(), 1u);
   const RecordedConfig& sent = sdk_.configs[0];
   const auto payload = sent.PayloadAs<KoSegmentationPayload>();
@@ -141,7 +141,7 @@ TEST_F(EffectSetups, EnablingTheImageWithoutAReadableWallpaperSendsNothing) {
     std::filesystem::remove(kWallpaperFileName);
     if (*fixture != '\0') UseWallpaper(fixture);
     Sdk.KoStatus.store(77);
-    Setup_KOSDK_Effect_Segmentation(1);
+    Setup_KOSDK_Effect_Segmentation(*state_, 1);
     EXPECT_EQ(Sdk.KoStatus.load(), 0);
     EXPECT_EQ(Messages(), Strings{"KoWallpapers.png image path is not correct!\n"});
   }
@@ -153,7 +153,7 @@ TEST_F(EffectSetups, DisablingNeedsNoWallpaperAndSendsNone) {
   for (const bool withFile : {false, true}) {
     SCOPED_TRACE(withFile ? "with KoWallpapers.png" : "without KoWallpapers.png");
     if (withFile) UseWallpaper("rgb8.png");
-    Setup_KOSDK_Effect_Segmentation(0);
+    Setup_KOSDK_Effect_Segmentation(*state_, 0);
     ASSERT_EQ(sdk_.configs.size(), 1u);
     const auto payload = sdk_.configs[0].PayloadAs<KoSegmentationPayload>();
     EXPECT_EQ(payload.enable, 0);
@@ -168,7 +168,7 @@ TEST_F(EffectSetups, DisablingNeedsNoWallpaperAndSendsNone) {
 TEST_F(EffectSetups, TheWallpaperTheSdkHoldsStaysUntilANewConfigurationIsAccepted) {
   EffectParameters.bgEffectSliderValue = 3;
   UseWallpaper("rgb8.png");
-  Setup_KOSDK_Effect_Segmentation(1);
+  Setup_KOSDK_Effect_Segmentation(*state_, 1);
   ASSERT_EQ(sdk_.configs.size(), 1u);
   const KoExpVimaImage held = *sdk_.configs[0].background;
   const std::vector<uint8_t> heldPixels = sdk_.configs[0].backgroundPixels;
@@ -182,31 +182,31 @@ TEST_F(EffectSetups, TheWallpaperTheSdkHoldsStaysUntilANewConfigurationIsAccepte
 
   UseWallpaper("grey8.png");
   sdk_.statuses["SetConfig"] = -1;
-  Setup_KOSDK_Effect_Segmentation(1);
+  Setup_KOSDK_Effect_Segmentation(*state_, 1);
   ASSERT_EQ(sdk_.configs.size(), 2u);
   EXPECT_NE(sdk_.configs[1].background->data, held.data);
   expectHeld();
 
   std::filesystem::remove(kWallpaperFileName);
   sdk_.statuses.clear();
-  Setup_KOSDK_Effect_Segmentation(1);
+  Setup_KOSDK_Effect_Segmentation(*state_, 1);
   EXPECT_EQ(sdk_.configs.size(), 2u);
   expectHeld();
 
   sdk_.statuses["SetConfig"] = -1;
-  Setup_KOSDK_Effect_Segmentation(0);
+  Setup_KOSDK_Effect_Segmentation(*state_, 0);
   expectHeld();
 
   UseWallpaper("palette8.png");
   sdk_.statuses.clear();
-  Setup_KOSDK_Effect_Segmentation(1);
+  Setup_KOSDK_Effect_Segmentation(*state_, 1);
   ASSERT_EQ(sdk_.configs.size(), 4u);
   ASSERT_NE(SdkConfiguredMemory.WallpaperImage, nullptr);
   EXPECT_EQ(SdkConfiguredMemory.WallpaperImage->image.pixels.data(),
             sdk_.configs[3].background->data);
   EXPECT_EQ(sdk_.configs[3].backgroundPixels, ExpectedBgra("palette8.bgra"));
 
-  Setup_KOSDK_Effect_Segmentation(0);
+  Setup_KOSDK_Effect_Segmentation(*state_, 0);
   EXPECT_EQ(SdkConfiguredMemory.WallpaperImage, nullptr);
 }
 
@@ -215,9 +215,9 @@ TEST_F(EffectSetups, FaceBeautySendsTheLandmarksOfTheFileOrZeroPoints) {
   ASSERT_NE(file, nullptr);
   for (int i = 0; i < 160; ++i) std::fprintf(file, "%d.5 %d\n", i, 1000 + i);
   std::fclose(file);
-  Setup_KOSDK_Effect_FaceBeauty(1);
+  Setup_KOSDK_Effect_FaceBeauty(*state_, 1);
   std::filesystem::remove(kLandmarkFileName);
-  Setup_KOSDK_Effect_FaceBeauty(1);
+  Setup_KOSDK_Effect_FaceBeauty(*state_, 1);
 
   ASSERT_EQ(sdk_.configs.size(), 2u);
   for (const RecordedConfig& sent : sdk_.configs) {
@@ -243,7 +243,7 @@ TEST_F(EffectSetups, FaceBeautySendsTheLandmarksOfTheFileOrZeroPoints) {
 }
 
 TEST_F(EffectSetups, TheLandmarksTheSdkHoldsStayUntilANewConfigurationIsAccepted) {
-  Setup_KOSDK_Effect_FaceBeauty(1);
+  Setup_KOSDK_Effect_FaceBeauty(*state_, 1);
   ASSERT_NE(SdkConfiguredMemory.faceBeauty, nullptr);
   const KoFaceBeautyEntry* heldEntries =
       sdk_.configs[0].PayloadAs<KoFaceBeautyPayload>().parameters;
@@ -252,13 +252,13 @@ TEST_F(EffectSetups, TheLandmarksTheSdkHoldsStayUntilANewConfigurationIsAccepted
   EXPECT_EQ(SdkConfiguredMemory.faceBeauty->points.data(), heldPoints);
 
   sdk_.statuses["SetConfig"] = -1;
-  Setup_KOSDK_Effect_FaceBeauty(0);
+  Setup_KOSDK_Effect_FaceBeauty(*state_, 0);
   EXPECT_EQ(SdkConfiguredMemory.faceBeauty->parameters.data(), heldEntries);
   EXPECT_EQ(heldEntries[0].value, 3);  // still the accepted, enabled configuration
   EXPECT_EQ(heldEntries[17].points, heldPoints);
 
   sdk_.statuses.clear();
-  Setup_KOSDK_Effect_FaceBeauty(0);
+  Setup_KOSDK_Effect_FaceBeauty(*state_, 0);
   ASSERT_EQ(sdk_.configs.size(), 3u);
   EXPECT_EQ(SdkConfiguredMemory.faceBeauty->parameters.data(),
             sdk_.configs[2].PayloadAs<KoFaceBeautyPayload>().parameters);
@@ -272,14 +272,14 @@ TEST_F(EffectSetups, FaceBeautyStrengthCopiesTheLevelSetAndRefusesOtherLevels) {
     }
   }
   for (const int32_t level : {1, 2, 0}) {
-    SetFaceBeautyStrength(level);
+    SetFaceBeautyStrength(*state_, level);
     EXPECT_EQ(EffectParameters.FaceBeautyCurrentSet,
               EffectParameters.FaceBeautyLevelSets[static_cast<size_t>(level)]);
     EXPECT_EQ(Messages(), Strings{"SetFaceBeautyStrength, going to set face beauty strength " +
                                   std::to_string(level) + ".\n"});
   }
   for (const int32_t level : {3, -1}) {
-    SetFaceBeautyStrength(level);
+    SetFaceBeautyStrength(*state_, level);
     EXPECT_EQ(EffectParameters.FaceBeautyCurrentSet, EffectParameters.FaceBeautyLevelSets[0]);
     EXPECT_EQ(Messages(), Strings{"SetFaceBeautyStrength, level " + std::to_string(level) +
                                   " is not a face beauty strength.\n"});

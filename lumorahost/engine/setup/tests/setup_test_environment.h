@@ -1,7 +1,6 @@
-// For the set-up tests: the fake SDK in place, the messages captured, the effects
-// configuration at its start values, a folder of the test's own as the current folder
-// (where the set-ups look for KoWallpapers.png and landmarks_input.txt), and a frame
-// record that a test may map.
+// For the set-up tests: a fresh engine state with the fake SDK in place, the messages
+// captured, a folder of the test's own as the current folder (where the set-ups look for
+// KoWallpapers.png and landmarks_input.txt), and a frame record that a test may map.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,44 +11,25 @@
 #include <utility>
 #include <vector>
 
-#include "channel/frame_channel.h"
-#include "channel/frame_state.h"
 #include "diagnostics/log_message.h"
+#include "diagnostics/tests/diagnostic_mode_scope.h"
 #include "diagnostics/tests/recording_event_log.h"
-#include "engine/bringup/sdk_objects.h"
-#include "engine/config/effect_parameters.h"
+#include "engine/engine_state.h"
 #include "engine/sdk/testing/fake_sdk.h"
 #include "engine/setup/effect_setups.h"
 #include "engine/setup/setup_thread.h"
-#include "os/media_clock.h"
+#include "engine/testing/fake_media_clock.h"
+#include "engine/testing/recording_frame_dumps.h"
 
 namespace engine::testing {
 
 using Strings = std::vector<std::string>;
 
-// A clock that gives the readings a test sets, then keeps giving the last one.
-class FakeClock final : public MediaClock {
- public:
-  std::vector<int64_t> readings{0};
-  int64_t Now() override {
-    const int64_t now = readings.front();
-    if (readings.size() > 1) readings.erase(readings.begin());
-    return now;
-  }
-};
-
 class SetupTest : public ::testing::Test {
  protected:
   SetupTest() {
-    config::ResetEffectConfiguration();
-    channel::ResetFrameState();
-    isKoSDKSetupDone.store(0);
-    SdkConfiguredMemory = {};
     Sdk.pKoRenderer.store(&sdk_);
     Sdk.hKoContext.store(FakeSdk::kContext);
-    Sdk.KoStatus.store(0);
-    UseMediaClock(&clock_);
-    DiagnosticMode.store(1);
 
     const std::string name =
         "lumora-setup-" +
@@ -63,14 +43,6 @@ class SetupTest : public ::testing::Test {
   ~SetupTest() override {
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(folder_);
-    DiagnosticMode.store(0);
-    UseMediaClock(nullptr);
-    channel::Channel.pDMFTSharedData.store(nullptr);
-    Sdk.pKoRenderer.store(nullptr);
-    Sdk.hKoContext.store(nullptr);
-    SdkConfiguredMemory = {};
-    channel::ResetFrameState();
-    config::ResetEffectConfiguration();
   }
 
   static std::filesystem::path Fixture(const std::string& name) {
@@ -95,8 +67,15 @@ class SetupTest : public ::testing::Test {
   // A zeroed frame record, mapped as the channel maps it.
   DMFTSharedData& MapRecord() {
     record_ = std::make_unique<DMFTSharedData>();
-    channel::Channel.pDMFTSharedData.store(record_.get());
+    state_->Channel.pDMFTSharedData.store(record_.get());
     return *record_;
+  }
+
+  // One run of the set-up thread's procedure on the calling thread, with the launcher's
+  // stop signal `setupStop_`.
+  void RunSetup() {
+    SetupRun run{*state_, setupStop_};
+    Setup_KOSDK_Effect_ThreadFunction(&run);
   }
 
   // The messages written since the last call.
@@ -110,8 +89,20 @@ class SetupTest : public ::testing::Test {
   Strings Calls() { return std::exchange(sdk_.calls, {}); }
 
   diagnostics::testing::RecordingEventLog log_;
-  FakeClock clock_;
+  diagnostics::testing::DiagnosticModeScope mode_{1};
+  FakeMediaClock clock_;
+  RecordingFrameDumps dumps_;
   FakeSdk sdk_;
+  const std::unique_ptr<EngineState> state_ =
+      std::make_unique<EngineState>(EngineServices{clock_, dumps_});
+  std::atomic<int32_t> setupStop_{0};
+  // The state's words under the names the set-ups know them by.
+  SdkObjects& Sdk = state_->Sdk;
+  config::EffectParameterSet& EffectParameters = state_->EffectParameters;
+  ConfiguredMemory& SdkConfiguredMemory = state_->SdkConfiguredMemory;
+  std::atomic<uint32_t>& NewKoSDKEffectEnum = state_->NewKoSDKEffectEnum;
+  std::atomic<uint32_t>& KoSDKEffectEnum = state_->KoSDKEffectEnum;
+  std::atomic<int32_t>& isKoSDKSetupDone = state_->isKoSDKSetupDone;
 
  private:
   std::filesystem::path folder_;

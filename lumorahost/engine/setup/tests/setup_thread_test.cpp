@@ -40,7 +40,7 @@ class SetupThread : public SetupTest {
   void RunSetUp(uint32_t oldSelection, uint32_t newSelection) {
     KoSDKEffectEnum.store(oldSelection);
     NewKoSDKEffectEnum.store(newSelection);
-    std::thread([] { Setup_KOSDK_Effect_ThreadFunction(nullptr); }).join();
+    std::thread([this] { RunSetup(); }).join();
   }
   std::vector<Sent> SentConfigs() {
     std::vector<Sent> sent;
@@ -157,9 +157,9 @@ TEST_F(SetupThread, MarksTheRecordReadyOnlyWhileItIsMappedAndNoStopHasBegun) {
   for (const Case& c : {Case{"mapped", true, false, 1}, Case{"stopping", true, true, 0},
                         Case{"not mapped", false, false, 0}}) {
     SCOPED_TRACE(c.what);
-    channel::Channel.pDMFTSharedData.store(nullptr);
+    state_->Channel.pDMFTSharedData.store(nullptr);
     DMFTSharedData* record = c.mapped ? &MapRecord() : nullptr;
-    channel::Frame.isServiceStopping.store(c.stopping ? 1 : 0);
+    setupStop_.store(c.stopping ? 1 : 0);
     RunSetUp(0x0, 0x0);
     const Strings messages = Messages();
     ASSERT_FALSE(messages.empty());
@@ -175,7 +175,7 @@ TEST_F(SetupThread, AStopDuringTheRunLeavesTheRecordNotReady) {
   DMFTSharedData& record = MapRecord();
   const std::atomic_ref<uint32_t> serverStatus(record.dwServerStatus);
   for (int run = 0; run < 100; ++run) {
-    channel::Frame.isServiceStopping.store(0);
+    setupStop_.store(0);
     serverStatus.store(0);
     // Both threads set off together, as close to each other as spinning gets them.
     std::atomic<int> ready{0};
@@ -186,12 +186,12 @@ TEST_F(SetupThread, AStopDuringTheRunLeavesTheRecordNotReady) {
     // The stop's order: first the flag, then the record.
     std::thread stop([&] {
       setOff();
-      channel::Frame.isServiceStopping.store(1);
+      setupStop_.store(1);
       serverStatus.store(0);
     });
     std::thread setUp([&] {
       setOff();
-      Setup_KOSDK_Effect_ThreadFunction(nullptr);
+      RunSetup();
     });
     stop.join();
     setUp.join();

@@ -14,7 +14,7 @@ class WallpaperSelection : public SetupTest {
   void RunSetUp(uint32_t oldSelection, uint32_t newSelection) {
     KoSDKEffectEnum.store(oldSelection);
     NewKoSDKEffectEnum.store(newSelection);
-    Setup_KOSDK_Effect_ThreadFunction(nullptr);
+    RunSetup();
   }
 };
 

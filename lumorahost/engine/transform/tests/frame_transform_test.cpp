@@ -7,16 +7,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "channel/frame_state.h"
 #include "diagnostics/log_message.h"
+#include "diagnostics/tests/diagnostic_mode_scope.h"
 #include "diagnostics/tests/recording_event_log.h"
 #include "engine/bringup/sdk_objects.h"
 #include "engine/sdk/testing/fake_sdk.h"
-#include "engine/transform/frame_dumps.h"
-#include "engine/transform/transform_entry.h"
+#include "engine/testing/recording_frame_dumps.h"
 
 namespace engine {
 namespace {
@@ -29,19 +29,6 @@ std::atomic<uint64_t> fakeNowMs{0};
 uint64_t FakeClock() { return fakeNowMs.load(); }
 // Each reading a millisecond after the last, so that a sync that never ends runs out.
 uint64_t TickingClock() { return fakeNowMs.fetch_add(1); }
-
-class RecordingDumps final : public FrameDumps {
- public:
-  struct Dump {
-    std::string name;
-    Bytes bytes;
-  };
-  std::vector<Dump> dumps;
-  bool Write(const char* name, const uint8_t* data, size_t bytes) override {
-    dumps.push_back({name, Bytes(data, data + bytes)});
-    return true;
-  }
-};
 
 // An NV12 frame of `stride`-byte rows: luma and chroma from the given functions of the
 // column and row, padding bytes 0xEE.
@@ -65,8 +52,6 @@ uint8_t Stripes(int32_t x, int32_t y) { return static_cast<uint8_t>((x / 4 + y /
 class FrameTransformTest : public ::testing::Test {
  protected:
   FrameTransformTest() {
-    DiagnosticMode.store(1);
-    UseFrameDumps(&dumps_);
     fakeNowMs = 1'000'000;
     TransformSettings settings;
     settings.clock = FakeClock;
@@ -75,15 +60,6 @@ class FrameTransformTest : public ::testing::Test {
     Sdk.hKoContext.store(FakeSdk::kContext);
     std::snprintf(Sdk.CacheFolderPath, sizeof Sdk.CacheFolderPath, "C:\\cache\\kelpiehome");
   }
-  ~FrameTransformTest() override {
-    Sdk.pKoRenderer.store(nullptr);
-    Sdk.hKoContext.store(nullptr);
-    Sdk.CacheFolderPath[0] = '\0';
-    ResetTransformState();
-    UseFrameDumps(nullptr);
-    DiagnosticMode.store(0);
-  }
-
   TransformResult Run(const Frame& frame, Bytes& output, bool resize = true) {
     output.assign(std::max<size_t>(frame.bytes.size(), 4), 0x33);
     const TransformFrame request{frame.width,
@@ -93,7 +69,8 @@ class FrameTransformTest : public ::testing::Test {
                                  resize ? kKoImageNv12 : kKoImageYuy2,
                                  frame.bytes.data(),
                                  output.data()};
-    return resize ? TransformResize(request) : TransformNoResize(request);
+    return resize ? transformer_->TransformResize(request)
+                  : transformer_->TransformNoResize(request);
   }
   Strings Messages() {
     Strings texts;
@@ -105,9 +82,19 @@ class FrameTransformTest : public ::testing::Test {
     return std::count(sdk_.calls.begin(), sdk_.calls.end(), call);
   }
 
+  // A transformer of the SDK objects and dumps here with `settings`, as a new host has.
+  void UseTransformSettings(const TransformSettings& settings) {
+    transformer_ = std::make_unique<FrameTransformer>(Sdk, dumps_, settings);
+  }
+  void ResetTransformState() { UseTransformSettings(TransformSettings{}); }
+  bool SdkStillBusy() const { return transformer_->SdkStillBusy(); }
+
   diagnostics::testing::RecordingEventLog log_;
-  RecordingDumps dumps_;
+  diagnostics::testing::DiagnosticModeScope mode_{1};
+  testing::RecordingFrameDumps dumps_;
   FakeSdk sdk_;
+  SdkObjects Sdk;
+  std::unique_ptr<FrameTransformer> transformer_;
 };
 
 // Every byte of the picture's planes (not the padding).
@@ -317,19 +304,6 @@ TEST_F(FrameTransformTest, FramesThatCannotGoToTheSdkPassThroughWithoutACall) {
     EXPECT_TRUE(std::equal(frame.bytes.begin(), frame.bytes.end(), output.begin()));
     EXPECT_TRUE(sdk_.calls.empty());
   }
-}
-
-TEST_F(FrameTransformTest, TheEntryPointsTransformTheProcessWideFrame) {
-  channel::Frame.FrameWidth.store(640);
-  channel::Frame.FrameHeight.store(480);
-  channel::Frame.FrameStride.store(640);
-  channel::Frame.FrameSize.store(640 * 480 * 3 / 2);
-  std::fill_n(channel::Buffers.InputFrameBuffer.begin(), 640 * 480 * 3 / 2, uint8_t{100});
-  SdkInputImage.format = kKoImageNv12;
-  EXPECT_EQ(TransformImage_KOSDK_Effect_Resize(), TransformResult::Processed);
-  EXPECT_EQ(channel::Buffers.OutputFrameBuffer[12345], 155);
-  EXPECT_EQ(sdk_.lastInput.data, channel::Buffers.InputFrameBuffer.data());
-  channel::ResetFrameState();
 }
 
 }  // namespace

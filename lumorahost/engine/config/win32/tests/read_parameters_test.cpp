@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "diagnostics/log_message.h"
+#include "diagnostics/tests/diagnostic_mode_scope.h"
 #include "diagnostics/tests/recording_event_log.h"
 #include "engine/config/effect_parameters.h"
 
 namespace {
 
-using config::win32::UniqueRegistryKey;
+using kernel::win32::UniqueRegistryKey;
 
 constexpr char kEffectsKeyPath[] = "SOFTWARE\\Norvane\\Display\\DMFT";
 
@@ -134,18 +135,23 @@ std::vector<Message> Messages(diagnostics::testing::RecordingEventLog& log) {
 // and leaves the effects key deleted, the priority class normal and the state reset.
 class ReadParametersTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    config::ResetEffectConfiguration();
-    hRegistryKey.reset();
-    ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEffectsKeyPath);
-    DiagnosticMode.store(1);
+  void SetUp() override { ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEffectsKeyPath); }
+  void TearDown() override { ::SetPriorityClass(::GetCurrentProcess(), NORMAL_PRIORITY_CLASS); }
+  // The configuration as a new host has it.
+  void ResetConfiguration() {
+    NewKoSDKEffectEnum.store(0);
+    KoSDKEffectEnum.store(0);
+    DumpFrameInterval.store(0);
+    EffectParameters = config::EffectParameterSet{};
   }
-  void TearDown() override {
-    DiagnosticMode.store(0);
-    hRegistryKey.reset();
-    ::SetPriorityClass(::GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
-    config::ResetEffectConfiguration();
-  }
+
+  diagnostics::testing::DiagnosticModeScope mode_{1};
+  config::EffectConfiguration configuration_;
+  kernel::win32::UniqueRegistryKey hRegistryKey;
+  std::atomic<uint32_t>& NewKoSDKEffectEnum = configuration_.NewKoSDKEffectEnum;
+  std::atomic<uint32_t>& KoSDKEffectEnum = configuration_.KoSDKEffectEnum;
+  std::atomic<uint32_t>& DumpFrameInterval = configuration_.DumpFrameInterval;
+  config::EffectParameterSet& EffectParameters = configuration_.EffectParameters;
 };
 
 TEST_F(ReadParametersTest, ReadsTheFileAndTheKeyEachWhenPresent) {
@@ -165,7 +171,7 @@ TEST_F(ReadParametersTest, ReadsTheFileAndTheKeyEachWhenPresent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    config::ResetEffectConfiguration();
+    ResetConfiguration();
     KoSDKEffectEnum.store(3);
     CurrentFolder folder;
     ASSERT_TRUE(folder.ok());
@@ -178,7 +184,7 @@ TEST_F(ReadParametersTest, ReadsTheFileAndTheKeyEachWhenPresent) {
     }
     diagnostics::testing::RecordingEventLog log;
 
-    EXPECT_EQ(ReadParameters(), c.result);
+    EXPECT_EQ(ReadParameters(configuration_, hRegistryKey), c.result);
 
     EXPECT_EQ(Messages(log), c.messages);
     config::EffectParameterSet expected;
@@ -208,7 +214,7 @@ TEST_F(ReadParametersTest, ReportsAnyOtherErrorOpeningTheKeyWithItsCode) {
   ASSERT_TRUE(key.ok() && key.SetDword("KoSDKEffectEnum", 0x21) && key.DenyEveryone());
   diagnostics::testing::RecordingEventLog log;
 
-  EXPECT_EQ(ReadParameters(), 0);
+  EXPECT_EQ(ReadParameters(configuration_, hRegistryKey), 0);
 
   const std::vector<Message> expected = {
       A(L"ReadParameters, SOFTWARE\\Norvane\\Display\\DMFT. Error opening key. Result =5\n")};
@@ -250,7 +256,7 @@ TEST_F(ReadParametersTest, TakesFourByteDwordOrBinarySettingsOnly) {
     }
     diagnostics::testing::RecordingEventLog log;
 
-    EXPECT_EQ(ReadParameters(), 0);
+    EXPECT_EQ(ReadParameters(configuration_, hRegistryKey), 0);
 
     const std::vector<Message> read = {
         A(L"ReadParameters, KoSDKEffectEnum=0x0, NewKoSDKEffectEnum value = 0xa\n"),
@@ -292,7 +298,7 @@ TEST_F(ReadParametersTest, AppliesTheDebugWord) {
     ASSERT_TRUE(key.ok() && key.SetDword("kelpie_Dbg", c.word));
     diagnostics::testing::RecordingEventLog log;
 
-    EXPECT_EQ(ReadParameters(), 0);
+    EXPECT_EQ(ReadParameters(configuration_, hRegistryKey), 0);
 
     EXPECT_EQ(Messages(log), c.messages);
     EXPECT_EQ(DumpFrameInterval.load(), c.interval);

@@ -1,29 +1,27 @@
-// MonitorRegistryKey against the real registry, with the changes made by another
+// The registry watcher against the real registry, with the changes made by another
 // process (reg.exe): a change reaches NewKoSDKEffectEnum, a change of any value wakes it,
 // a change made while it handles the previous one is not lost, a deleted value keeps the
 // last selection, a key that is not open ends it at once, and the stop's wake is handled
 // like a change and ends it.
-#include "engine/monitor/win32/registry_monitor.h"
+#include "engine/monitor/win32/registry_watcher.h"
 
 #include <windows.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <condition_variable>
+#include <chrono>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "channel/frame_state.h"
 #include "child_process.h"
-#include "diagnostics/event_log.h"
 #include "diagnostics/log_message.h"
-#include "engine/config/effect_parameters.h"
-#include "engine/config/win32/read_parameters.h"
-#include "engine/monitor/win32/registry_change_event.h"
-#include "engine/setup/setup_thread.h"
-#include "os/win32/unique_handle.h"
+#include "diagnostics/tests/diagnostic_mode_scope.h"
+#include "diagnostics/tests/recording_event_log.h"
+#include "engine/engine_state.h"
+#include "engine/testing/fake_media_clock.h"
+#include "engine/testing/recording_frame_dumps.h"
 
 namespace {
 
@@ -47,52 +45,25 @@ std::string NewSelection(uint32_t value, uint32_t old, int done) {
   return text;
 }
 
-// The messages, in order, with a way to wait for one and to act, on the writing thread,
-// when one is written.
-class MessageLog final : public diagnostics::EventLogWriter {
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// The watcher's messages, narrow as it writes them.
+class MessageLog {
  public:
-  MessageLog() { diagnostics::UseEventLog(this); }
-  ~MessageLog() { diagnostics::UseEventLog(nullptr); }
-  MessageLog(const MessageLog&) = delete;
-  MessageLog& operator=(const MessageLog&) = delete;
-
-  bool WriteNarrow(const char*, const diagnostics::EventEntry<char>& entry) override {
-    std::function<void()> action;
-    {
-      const std::lock_guard lock(mutex_);
-      texts_.emplace_back(entry.second);
-      if (entry.second == actionText_) action = std::exchange(action_, nullptr);
-    }
-    written_.notify_all();
-    if (action) action();
-    return true;
-  }
-  bool WriteWide(const wchar_t*, const diagnostics::EventEntry<wchar_t>&) override { return true; }
-
-  // Runs `action` once, when `text` is written.
-  void OnText(const std::string& text, std::function<void()> action) {
-    const std::lock_guard lock(mutex_);
-    actionText_ = text;
-    action_ = std::move(action);
-  }
-  // Whether `text` has been written `count` times within the test's patience.
   bool WaitFor(const std::string& text, size_t count = 1) {
-    std::unique_lock lock(mutex_);
-    return written_.wait_for(lock, std::chrono::milliseconds(kPatienceMs), [&] {
-      return static_cast<size_t>(std::count(texts_.begin(), texts_.end(), text)) >= count;
-    });
+    return log_.WaitForText(Wide(text), count, std::chrono::milliseconds(kPatienceMs));
+  }
+  void OnText(const std::string& text, std::function<void()> action) {
+    log_.OnText(Wide(text), std::move(action));
   }
   Strings Texts() {
-    const std::lock_guard lock(mutex_);
-    return texts_;
+    Strings texts;
+    for (const std::wstring& text : log_.Texts()) texts.emplace_back(text.begin(), text.end());
+    return texts;
   }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable written_;
-  Strings texts_;
-  std::string actionText_;
-  std::function<void()> action_;
+  diagnostics::testing::RecordingEventLog log_;
 };
 
 // Runs reg.exe as another process with `arguments` for the effects key.
@@ -115,59 +86,53 @@ bool Eventually(const std::function<bool()>& condition) {
   return condition();
 }
 
-// Every test starts with the effects key holding KoSDKEffectEnum 1, open in hRegistryKey as
+// Every test starts with the effects key holding KoSDKEffectEnum 1, open in the watcher as
 // ReadParameters leaves it, the selection 1 applied and no set-up running; and leaves the
-// key deleted and the monitor ended.
+// key deleted and the watch ended.
 class MonitorRegistryKeyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    config::ResetEffectConfiguration();
-    channel::ResetFrameState();
     KoSDKEffectEnum.store(1);
     NewKoSDKEffectEnum.store(1);
     isKoSDKSetupDone.store(1);
-    DiagnosticMode.store(1);
     ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEffectsKeyPath);
-    HKEY key = nullptr;
+    kernel::win32::UniqueRegistryKey key;
     ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kEffectsKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS,
-                                nullptr, &key, nullptr),
+                                nullptr, key.put(), nullptr),
               ERROR_SUCCESS);
     const DWORD one = 1;
-    ASSERT_EQ(::RegSetValueExA(key, "KoSDKEffectEnum", 0, REG_DWORD,
+    ASSERT_EQ(::RegSetValueExA(key.get(), "KoSDKEffectEnum", 0, REG_DWORD,
                                reinterpret_cast<const BYTE*>(&one), sizeof one),
               ERROR_SUCCESS);
-    ::RegCloseKey(key);
+    key.reset();
     OpenKey(KEY_READ);
   }
   void TearDown() override {
-    if (thread_) Stop();
-    hRegistryKey.reset();
+    if (started_) Stop();
+    watcher_.reset();
     ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEffectsKeyPath);
-    DiagnosticMode.store(0);
-    channel::ResetFrameState();
-    config::ResetEffectConfiguration();
   }
 
-  static void OpenKey(REGSAM access) {
-    HKEY key = nullptr;
-    ASSERT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kEffectsKeyPath, 0, access, &key), ERROR_SUCCESS);
-    hRegistryKey.reset(key);
+  void OpenKey(REGSAM access) {
+    ASSERT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kEffectsKeyPath, 0, access, hRegistryKey.put()),
+              ERROR_SUCCESS);
   }
 
-  // Starts the monitor as the service's start does.
+  // Starts the watch as the service's start does.
   void Start() {
-    thread_.reset(::CreateThread(nullptr, 0, MonitorRegistryKey, nullptr, 0, nullptr));
-    ASSERT_TRUE(thread_);
+    uint32_t error = 0;
+    ASSERT_TRUE(watcher_->Start(*state_, error)) << error;
+    started_ = true;
   }
   bool Ended(DWORD patienceMs = kPatienceMs) {
-    return ::WaitForSingleObject(thread_.get(), patienceMs) == WAIT_OBJECT_0;
+    return watcher_->WaitFor(std::chrono::milliseconds(patienceMs));
   }
-  // The service's stop: the flag, then the wake.
+  // The service's stop: the signal, then the wake.
   void Stop() {
-    channel::Frame.isServiceStopping.store(1);
-    hRegistryChangeEvent.Set();
+    watcher_->RequestStop();
+    watcher_->Wake();
     EXPECT_TRUE(Ended());
-    thread_.reset();
+    started_ = false;
   }
   // The messages after a stop: `before`, then, when the stop's wake found the monitor
   // waiting, one more key change with the messages of its reading (`wake`), then the
@@ -184,7 +149,19 @@ class MonitorRegistryKeyTest : public ::testing::Test {
   }
 
   MessageLog log_;
-  kernel::win32::UniqueKernelHandle thread_;
+  diagnostics::testing::DiagnosticModeScope mode_{1};
+  engine::testing::FakeMediaClock clock_;
+  engine::testing::RecordingFrameDumps dumps_;
+  const std::unique_ptr<engine::EngineState> state_ =
+      std::make_unique<engine::EngineState>(engine::EngineServices{clock_, dumps_});
+  std::unique_ptr<engine::win32::RegistryWatcher> watcher_ =
+      std::make_unique<engine::win32::RegistryWatcher>();
+  bool started_ = false;
+  // The state's words and the watcher's key under the names the watch knows them by.
+  std::atomic<uint32_t>& NewKoSDKEffectEnum = state_->NewKoSDKEffectEnum;
+  std::atomic<uint32_t>& KoSDKEffectEnum = state_->KoSDKEffectEnum;
+  std::atomic<int32_t>& isKoSDKSetupDone = state_->isKoSDKSetupDone;
+  kernel::win32::UniqueRegistryKey& hRegistryKey = watcher_->Key();
 };
 
 TEST_F(MonitorRegistryKeyTest, AChangeByAnotherProcessReachesTheRequestedSelection) {
@@ -197,7 +174,7 @@ TEST_F(MonitorRegistryKeyTest, AChangeByAnotherProcessReachesTheRequestedSelecti
   ExpectStoppedAfter({kMonitoring, kChanged, NewSelection(0x101, 0x1, 1)},
                      {NewSelection(0x101, 0x1, 1)});
   EXPECT_FALSE(hRegistryKey);
-  EXPECT_EQ(hRegistryChangeEvent.Handle(), nullptr);
+  EXPECT_EQ(watcher_->ChangeEvent().Handle(), nullptr);
 }
 
 TEST_F(MonitorRegistryKeyTest, AChangeOfAnyValueOfTheKeyReadsTheSelectionAgain) {
@@ -216,7 +193,7 @@ TEST_F(MonitorRegistryKeyTest, AChangeWhileTheLastOneIsHandledIsNotLost) {
   Start();
   ASSERT_TRUE(log_.WaitFor(kMonitoring));
   SetSelection(5);
-  EXPECT_TRUE(Eventually([] { return NewKoSDKEffectEnum.load() == 6; }))
+  EXPECT_TRUE(Eventually([this] { return NewKoSDKEffectEnum.load() == 6; }))
       << "still " << NewKoSDKEffectEnum.load();
 }
 
@@ -236,25 +213,25 @@ TEST_F(MonitorRegistryKeyTest, AKeyThatIsNotOpenEndsItAtOnce) {
   hRegistryKey.reset();
   Start();
   EXPECT_TRUE(Ended());
-  thread_.reset();
+  started_ = false;
   EXPECT_EQ(log_.Texts(),
             (Strings{"MonitorRegistryKey, The registry key is not open... error! please check!\n",
                      kEnded}));
-  EXPECT_EQ(hRegistryChangeEvent.Handle(), nullptr);
+  EXPECT_EQ(watcher_->ChangeEvent().Handle(), nullptr);
 }
 
 TEST_F(MonitorRegistryKeyTest, TheStopsWakeIsHandledLikeAChangeAndTheStopEndsIt) {
   Start();
   ASSERT_TRUE(log_.WaitFor(kMonitoring));
   // The wake alone, without the flag: read once more, and watching goes on.
-  hRegistryChangeEvent.Set();
+  watcher_->Wake();
   ASSERT_TRUE(log_.WaitFor(NewSelection(0x1, 0x1, 1)));
   EXPECT_FALSE(Ended(100));
   Stop();
   ExpectStoppedAfter({kMonitoring, kChanged, NewSelection(0x1, 0x1, 1)},
                      {NewSelection(0x1, 0x1, 1)});
   EXPECT_FALSE(hRegistryKey);
-  EXPECT_EQ(hRegistryChangeEvent.Handle(), nullptr);
+  EXPECT_EQ(watcher_->ChangeEvent().Handle(), nullptr);
 }
 
 }  // namespace

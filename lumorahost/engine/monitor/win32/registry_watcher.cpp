@@ -1,26 +1,40 @@
-// MonitorRegistryKey: change notifications on the effects key, one request at a time.
-#include "engine/monitor/win32/registry_monitor.h"
+// The registry watcher: change notifications on the effects key, one request at a time.
+#include "engine/monitor/win32/registry_watcher.h"
 
-#include "channel/frame_state.h"
 #include "diagnostics/log_message.h"
-#include "engine/config/effect_parameters.h"
-#include "engine/config/win32/read_parameters.h"
 #include "engine/config/win32/registry_key.h"
-#include "engine/monitor/win32/registry_change_event.h"
-#include "engine/setup/setup_thread.h"
+#include "engine/engine_state.h"
+
+namespace engine::win32 {
 
 namespace {
-
 constexpr char kMonitor[] = "MonitorRegistryKey";
+}  // namespace
+
+RegistryWatcher::~RegistryWatcher() {
+  if (!thread_.Started()) return;
+  RequestStop();
+  Wake();
+  thread_.WaitFor(threads::kOwnerEndWait);
+}
+
+bool RegistryWatcher::Start(EngineState& state, uint32_t& error) {
+  return thread_.Start(
+      [this, &state] {
+        RegistryWatch watch{*this, state};
+        MonitorRegistryKey(&watch);
+      },
+      error);
+}
 
 // Asks for the next change of any value of the key itself (not of its subkeys). A request
 // fires once, so it is made again after each change.
-bool RequestChangeNotification(HANDLE event) {
+bool RegistryWatcher::RequestChangeNotification(HANDLE event) {
   return ::RegNotifyChangeKeyValue(hRegistryKey.get(), FALSE, REG_NOTIFY_CHANGE_LAST_SET, event,
                                    TRUE) == ERROR_SUCCESS;
 }
 
-void Watch() {
+void RegistryWatcher::WatchUntilStopped(EngineState& state) {
   if (!hRegistryKey) {
     LogMessageA("%s, The registry key is not open... error! please check!\n", kMonitor);
     return;
@@ -36,7 +50,7 @@ void Watch() {
   }
   LogMessageA("\t%s, Monitoring KoSDKEffectEnum registry key change...\n", kMonitor);
 
-  while (channel::Frame.isServiceStopping.load() == 0) {
+  while (stopRequested_.load() == 0) {
     if (::WaitForSingleObject(event, INFINITE) != WAIT_OBJECT_0) {
       LogMessageA("%s, Error in WaitForSingleObject (%d).\n", kMonitor,
                   static_cast<int>(::GetLastError()));
@@ -50,10 +64,10 @@ void Watch() {
     const bool requested = RequestChangeNotification(event);
     if (const auto selection =
             config::win32::QueryRegistryWord(hRegistryKey.get(), "KoSDKEffectEnum")) {
-      NewKoSDKEffectEnum.store(*selection);
+      state.NewKoSDKEffectEnum.store(*selection);
       LogMessageA("%s, New KoSDKEffectEnum=0x%x. Old KoSDKEffectEnum=0x%x. isKoSDKSetupDone=%d\n",
-                  kMonitor, *selection, KoSDKEffectEnum.load(),
-                  static_cast<int>(isKoSDKSetupDone.load()));
+                  kMonitor, *selection, state.KoSDKEffectEnum.load(),
+                  static_cast<int>(state.isKoSDKSetupDone.load()));
     }
     if (!requested) {
       LogMessageA("%s, Error calling RegNotifyChangeKeyValue.\n", kMonitor);
@@ -62,12 +76,17 @@ void Watch() {
   }
 }
 
-}  // namespace
-
-DWORD WINAPI MonitorRegistryKey(LPVOID) noexcept {
-  Watch();
+void RegistryWatcher::Watch(EngineState& state) {
+  WatchUntilStopped(state);
   hRegistryKey.reset();
   hRegistryChangeEvent.Close();
   LogMessageA("%s existing...\n", kMonitor);
+}
+
+}  // namespace engine::win32
+
+DWORD WINAPI MonitorRegistryKey(LPVOID parameter) noexcept {
+  auto& watch = *static_cast<engine::win32::RegistryWatch*>(parameter);
+  watch.watcher.Watch(watch.state);
   return 0;
 }

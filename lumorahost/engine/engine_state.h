@@ -1,0 +1,43 @@
+// The effects engine's share of a service host's state, over the channel's: the SDK's
+// objects, the effect configuration and selection words, the memory of the accepted
+// configurations, the set-up's done mark, the transform, and the clock and dump writer
+// they use. One per host; the entry point owns it and hands it to every thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "channel/frame_state.h"
+#include "engine/bringup/sdk_objects.h"
+#include "engine/config/effect_parameters.h"
+#include "engine/setup/configured_memory.h"
+#include "engine/transform/frame_dumps.h"
+#include "engine/transform/frame_transform.h"
+#include "os/media_clock.h"
+
+namespace engine {
+
+// What the engine asks of the system besides the SDK; tests hand in their own.
+struct EngineServices {
+  MediaClock& clock;
+  FrameDumps& dumps;
+  TransformSettings transform{};
+};
+
+struct EngineState : channel::ChannelState, config::EffectConfiguration {
+  explicit EngineState(const EngineServices& services)
+      : clock(services.clock), dumps(services.dumps), Transformer(Sdk, dumps, services.transform) {}
+  EngineState(const EngineState&) = delete;
+  EngineState& operator=(const EngineState&) = delete;
+
+  MediaClock& clock;
+  FrameDumps& dumps;
+  SdkObjects Sdk;
+  ConfiguredMemory SdkConfiguredMemory;
+  // 1 while no set-up thread runs; 0 from the host's start until the first run ends, and
+  // while a run is under way. The frame worker clears it before it starts a run.
+  std::atomic<int32_t> isKoSDKSetupDone{0};
+  FrameTransformer Transformer;
+};
+
+}  // namespace engine

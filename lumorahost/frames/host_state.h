@@ -1,0 +1,18 @@
+// A service host's whole state: the channel's objects and frame words, the frame buffers,
+// the effects engine's state, and what the frame worker and the processing thread share.
+// The entry point owns one (lumorahost.exe, lumora-foreground, or a test) and the effects
+// service hands it to each thread.
+#pragma once
+
+#include "engine/engine_state.h"
+#include "frames/frame_path.h"
+
+namespace frames {
+
+struct HostState : engine::EngineState {
+  explicit HostState(const engine::EngineServices& services) : EngineState(services) {}
+
+  FramePath Path;
+};
+
+}  // namespace frames
