@@ -6,7 +6,6 @@
 #include "diagnostics/event_log.h"
 
 std::atomic<CServiceBase*> ActiveService{nullptr};
-std::atomic<uint32_t> CheckPointCounter{1};
 
 CServiceBase::CServiceBase(const wchar_t* serviceName, bool canStop, bool canShutdown,
                            bool canPauseContinue, service::StatusSink& statusSink)

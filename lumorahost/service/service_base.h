@@ -80,11 +80,11 @@ class CServiceBase {
   service::ServiceStatus m_status;
   service::StatusHandle m_statusHandle = nullptr;
   service::StatusSink& statusSink_;
+  // The check point of every pending or paused report: used, then increased by 1. Starts
+  // at 1 and is never reset.
+  std::atomic<uint32_t> CheckPointCounter{1};
 };
 
 // The one service object of the process; the entry point sets it before the dispatcher
 // starts.
 extern std::atomic<CServiceBase*> ActiveService;
-// The check point of every pending or paused report: used, then increased by 1. Starts at
-// 1 and is never reset.
-extern std::atomic<uint32_t> CheckPointCounter;

@@ -58,8 +58,6 @@ bool operator==(const Report& report, const ServiceStatus& status) {
 
 class ServiceBaseTest : public ::testing::Test {
  protected:
-  ServiceBaseTest() { CheckPointCounter.store(1); }
-
   // The reports since the last call, compared with `expected`.
   void ExpectReports(const std::vector<Report>& expected) {
     ASSERT_EQ(sink_.reports.size(), expected.size());
@@ -192,7 +190,9 @@ TEST_F(ServiceBaseTest, InterrogateAndUnknownControlsChangeNothing) {
   for (uint32_t control : {0u, 4u, 6u, 0x10u, 0x80u, 0xffffffffu}) service_.HandleControl(control);
   ExpectReports({});
   EXPECT_EQ(service_.calls, (std::vector<std::string>{"start"}));
-  EXPECT_EQ(CheckPointCounter.load(), 1u);
+  // No check point was taken: the next pending report carries the first.
+  service_.HandleStop();
+  ExpectReports({{3, kStopAndShutdown, 0, 1}, {1, kStopAndShutdown, 0, 0}});
 }
 
 TEST_F(ServiceBaseTest, ErrorTextsAreCutToTheirBuffer) {
