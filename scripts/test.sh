@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# make test: prerequisites, the format check, the configure check of a Windows tree without
-# Wine, the three builds and their suites (native, tsan, windows), one summary line per
+# make test: prerequisites, the format check, the layer check, the configure check of a
+# Windows tree without Wine, the three builds and their suites (native, tsan, windows), one summary line per
 # suite at the end. Exits non-zero when anything failed.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -73,6 +73,10 @@ run_suite() {
 
 if ! check_format; then
   notes+=("format: tracked C++ files differ from .clang-format (listed above)")
+  status=1
+fi
+if ! scripts/check_layers.sh; then
+  notes+=("layers: a layer includes one above it (listed above)")
   status=1
 fi
 if ! check_windows_configure; then
