@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # make test: prerequisites, the format check, the layer check, the configure check of a
-# Windows tree without Wine, the three builds and their suites (native, tsan, windows), one summary line per
-# suite at the end. Exits non-zero when anything failed.
+# Windows tree without Wine, the three builds and their suites (native, tsan, windows), one
+# summary line per suite at the end. Exits non-zero when anything failed.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root" || exit 1
