@@ -55,7 +55,7 @@ class FrameTransformTest : public ::testing::Test {
     fakeNowMs = 1'000'000;
     TransformSettings settings;
     settings.clock = FakeClock;
-    UseTransformSettings(settings);
+    NewTransformer(settings);
     Sdk.pKoRenderer.store(&sdk_);
     Sdk.hKoContext.store(FakeSdk::kContext);
     std::snprintf(Sdk.CacheFolderPath, sizeof Sdk.CacheFolderPath, "C:\\cache\\kelpiehome");
@@ -82,11 +82,11 @@ class FrameTransformTest : public ::testing::Test {
     return std::count(sdk_.calls.begin(), sdk_.calls.end(), call);
   }
 
-  // A transformer of the SDK objects and dumps here with `settings`, as a new host has.
-  void UseTransformSettings(const TransformSettings& settings) {
+  // A new transformer of the SDK objects and dumps here with `settings`, as a new host has.
+  void NewTransformer(const TransformSettings& settings) {
     transformer_ = std::make_unique<FrameTransformer>(Sdk, dumps_, settings);
   }
-  void ResetTransformState() { UseTransformSettings(TransformSettings{}); }
+  void NewTransformerWithDefaults() { NewTransformer(TransformSettings{}); }
   bool SdkStillBusy() const { return transformer_->SdkStillBusy(); }
 
   diagnostics::testing::RecordingEventLog log_;
@@ -164,10 +164,10 @@ TEST_F(FrameTransformTest, ATallFrameWithPaddedRowsGivesTheSamePictureAsWithout)
 TEST_F(FrameTransformTest, ARefusedFrameIsDumpedOnceAMinuteAndPassedThrough) {
   for (KoExpVimaStatus refusal : {kKoFrameRefused, kKoFrameRefusedAlt}) {
     SCOPED_TRACE(refusal);
-    ResetTransformState();
+    NewTransformerWithDefaults();
     TransformSettings settings;
     settings.clock = FakeClock;
-    UseTransformSettings(settings);
+    NewTransformer(settings);
     dumps_.dumps.clear();
     sdk_.statuses["ProcessingFrame"] = refusal;
     const Frame frame(1920, 1080, 1920, Stripes, Stripes);
@@ -194,7 +194,7 @@ TEST_F(FrameTransformTest, ARefusedFrameIsDumpedOnceAMinuteAndPassedThrough) {
     Messages();
   }
   // The other variant dumps the whole frame as the channel sized it.
-  ResetTransformState();
+  NewTransformerWithDefaults();
   sdk_.statuses["ProcessingFrame"] = kKoFrameRefusedAlt;
   const Frame packed(640, 480, 1280, Stripes, Stripes);
   Bytes output;
@@ -240,7 +240,7 @@ TEST_F(FrameTransformTest, ASyncThatRunsOutLeavesTheSdkItsBufferUntilItAnswers) 
   TransformSettings settings;
   settings.clock = TickingClock;
   settings.syncLimitMs = 10;
-  UseTransformSettings(settings);
+  NewTransformer(settings);
   const Frame frame(640, 480, 640, Stripes, Stripes);
   Bytes kept;
   sdk_.syncNeverEnds = true;
