@@ -39,7 +39,7 @@ void ProcessHandedFrame(HostState& state, uint32_t& counter) {
   const bool written = result == engine::TransformResult::Processed ||
                        result == engine::TransformResult::PassedThrough;
 
-  if (state.DumpFrameInterval.load() != 0 && counter == state.DumpFrameInterval.load()) {
+  if (dumping) {
     counter = 0;
     const uint32_t elapsed =
         static_cast<uint32_t>(state.clock.Now()) - static_cast<uint32_t>(TimingStart);

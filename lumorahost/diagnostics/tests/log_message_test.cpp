@@ -16,7 +16,7 @@ namespace {
 
 using diagnostics::testing::RecordingEventLog;
 
-using ModeGuard = diagnostics::testing::DiagnosticModeScope;
+using diagnostics::testing::DiagnosticModeScope;
 
 using diagnostics::testing::StdoutBytes;
 
@@ -40,7 +40,7 @@ std::string OutputBytes(std::string text) {
 }
 
 TEST(LogMessage, StandardOutputGetsTheFormattedTextOnce) {
-  ModeGuard mode(0);
+  DiagnosticModeScope mode(0);
   RecordingEventLog log;
   const std::string out = StdoutBytes(CapturePath(), [] {
     LogMessageA("%s, Cannot open %s file.\n", "ReadParameters", "c:\\100%d\\dmft.cfg");
@@ -54,7 +54,7 @@ TEST(LogMessage, StandardOutputGetsTheFormattedTextOnce) {
 }
 
 TEST(LogMessage, EventLogModeWritesOneInformationEntryUnderTheSource) {
-  ModeGuard mode(1);
+  DiagnosticModeScope mode(1);
   RecordingEventLog log;
   EXPECT_EQ(StdoutBytes(CapturePath(),
                         [] {
@@ -81,7 +81,7 @@ TEST(LogMessage, EventLogModeWritesOneInformationEntryUnderTheSource) {
 
 TEST(LogMessage, ASourceThatCannotBeOpenedAndOtherModesWriteNothing) {
   {
-    ModeGuard mode(1);
+    DiagnosticModeScope mode(1);
     RecordingEventLog refusing(false);
     EXPECT_EQ(StdoutBytes(CapturePath(),
                           [] {
@@ -93,7 +93,7 @@ TEST(LogMessage, ASourceThatCannotBeOpenedAndOtherModesWriteNothing) {
     EXPECT_TRUE(refusing.Entries().empty());
   }
   for (int32_t other : {2, -1}) {
-    ModeGuard mode(other);
+    DiagnosticModeScope mode(other);
     RecordingEventLog log;
     EXPECT_EQ(StdoutBytes(CapturePath(),
                           [other] {
@@ -107,7 +107,7 @@ TEST(LogMessage, ASourceThatCannotBeOpenedAndOtherModesWriteNothing) {
 }
 
 TEST(LogMessage, ALongMessageKeepsItsFirst511Characters) {
-  ModeGuard mode(1);
+  DiagnosticModeScope mode(1);
   RecordingEventLog log;
   const std::string narrow(600, 'n');
   const std::wstring wide(600, L'w');
@@ -122,7 +122,7 @@ TEST(LogMessage, ALongMessageKeepsItsFirst511Characters) {
 }
 
 TEST(LogMessage, ConcurrentCallersNeverMixTheirTexts) {
-  ModeGuard mode(1);
+  DiagnosticModeScope mode(1);
   RecordingEventLog log;
   constexpr int kThreads = 4;
   constexpr int kMessages = 200;

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "diagnostics/tests/diagnostic_mode_scope.h"
@@ -52,13 +51,12 @@ TEST(RepeatedMessage, WritesTheTextAsDesignedAndAppendsTheCount) {
              L"Empty frame. ww=640\n(left out 9 times since it was last written)\n"},
         Case{100, L"Empty frame. ww=640\n",
              L"Empty frame. ww=1640\n(left out 9 times since it was last written)\n"}}) {
-    std::optional<diagnostics::testing::DiagnosticModeScope> mode(std::in_place, 1);
+    const diagnostics::testing::DiagnosticModeScope mode(1);
     diagnostics::testing::RecordingEventLog log;
     RepeatedMessage place(FakeClock);
     for (fakeNowMs = 0; fakeNowMs <= 1000; fakeNowMs += 100) {
       place.LogA("Empty frame. ww=%d\n", 640 + c.step * static_cast<int>(fakeNowMs / 100));
     }
-    mode.reset();
     const auto entries = log.Entries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].second, c.first);

@@ -1,0 +1,73 @@
+// The set-up launcher: every run, on the caller's thread or its own, is handed the host's
+// state and the launcher's stop signal, which the stop raises before the record is marked
+// not ready; once the stop has begun no run starts.
+#include "frames/setup_launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "engine/testing/fake_media_clock.h"
+#include "engine/testing/recording_frame_dumps.h"
+#include "frames/host_state.h"
+
+namespace frames {
+namespace {
+
+// What the last run was handed.
+std::atomic<engine::EngineState*> runState{nullptr};
+std::atomic<int32_t> runSawStop{-1};
+std::atomic<int> runs{0};
+
+unsigned long RecordingRun(void* parameter) noexcept {
+  const auto& run = *static_cast<const engine::SetupRun*>(parameter);
+  runState.store(&run.state);
+  runSawStop.store(run.stopRequested.load());
+  ++runs;
+  return 0;
+}
+
+class SetupLauncherTest : public ::testing::Test {
+ protected:
+  SetupLauncherTest() {
+    runState.store(nullptr);
+    runSawStop.store(-1);
+    runs.store(0);
+  }
+
+  engine::testing::FakeMediaClock clock_;
+  engine::testing::RecordingFrameDumps dumps_;
+  const std::unique_ptr<HostState> state_ =
+      std::make_unique<HostState>(engine::EngineServices{clock_, dumps_});
+  SetupLauncher launcher_{*state_, RecordingRun};
+};
+
+TEST_F(SetupLauncherTest, EveryRunGetsTheHostsStateAndTheLaunchersStopSignal) {
+  launcher_.RunHere();
+  EXPECT_EQ(runState.load(), state_.get());
+  EXPECT_EQ(runSawStop.load(), 0);
+
+  uint32_t error = 99;
+  ASSERT_TRUE(launcher_.Start(error));
+  EXPECT_EQ(error, 0u);
+  ASSERT_TRUE(launcher_.StopAndWait());
+  EXPECT_EQ(runs.load(), 2);
+  EXPECT_EQ(runState.load(), state_.get());
+  EXPECT_EQ(runSawStop.load(), 0);
+}
+
+TEST_F(SetupLauncherTest, TheStopSignalReachesTheRunsAndAStoppedLauncherStartsNone) {
+  launcher_.RequestStop();
+  launcher_.RunHere();
+  EXPECT_EQ(runSawStop.load(), 1);
+
+  ASSERT_TRUE(launcher_.StopAndWait());
+  uint32_t error = 99;
+  EXPECT_FALSE(launcher_.Start(error));
+  EXPECT_EQ(error, 0u);
+  EXPECT_EQ(runs.load(), 1);
+}
+
+}  // namespace
+}  // namespace frames
