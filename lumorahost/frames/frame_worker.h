@@ -43,7 +43,6 @@ class WorkerThread {
 
   bool Start(WorkerService& service, HostState& state, SetupLauncher& setup, uint32_t& error);
   void RequestStop() { stopRequested_.store(1); }
-  bool StopRequested() const { return stopRequested_.load() != 0; }
   // True once the thread has ended (or none was started); false when it still runs
   // after `bound`.
   bool WaitFor(std::chrono::milliseconds bound) { return thread_.WaitFor(bound); }

@@ -91,7 +91,8 @@ class FrameWorkerTest : public ::testing::Test {
     channel::CloseChannel(state_->Channel);
   }
   void StopWorker() {
-    if (worker_.StopRequested()) return;
+    if (workerStopped_) return;
+    workerStopped_ = true;
     worker_.RequestStop();
     state_->Channel.hEventStartProc.Set();
     worker_.Join();
@@ -156,6 +157,7 @@ class FrameWorkerTest : public ::testing::Test {
   FakeService service_;
   SetupLauncher setup_{*state_, InstantSetup};
   WorkerThread worker_;
+  bool workerStopped_ = false;
   DMFTSharedData* record_ = nullptr;
   kernel::Event start_, complete_;
   uint64_t handedTaken_ = 0;  // frames handed over that this fixture took or expected
@@ -298,9 +300,7 @@ TEST_F(FrameWorkerTest, ASetupThatCannotStartIsReportedAndTriedAgain) {
 
 TEST_F(FrameWorkerTest, TheStopGivesOneMoreCompletionWithoutTouchingTheRecord) {
   std::memset(record_->frameData, 0x5A, 16);
-  worker_.RequestStop();
-  state_->Channel.hEventStartProc.Set();
-  worker_.Join();
+  StopWorker();
   // Woken in its wait, the worker signals once more. Should it find the flag before its
   // wait, it leaves with the start signal still set, which the service's stop answers.
   const bool completed = complete_.Wait(0) == WaitResult::Signaled;
