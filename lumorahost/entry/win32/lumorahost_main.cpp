@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <new>
 
 #include "diagnostics/log_message.h"
 #include "entry/command_line.h"
@@ -17,8 +18,9 @@ namespace {
 int RunAsService() {
   std::wprintf(L"%ls", entry::kUsage);
   std::fflush(stdout);
-  service::win32::WindowsEffectsHost host;
   try {
+    // The host's state holds the frame buffers: allocated here, once for the process.
+    service::win32::WindowsEffectsHost host;
     // Every message from here on goes to the event log.
     DiagnosticMode.store(1);
     CSampleService service(entry::win32::kServiceName, host.State(), host.System(), host.Watcher());
@@ -33,6 +35,8 @@ int RunAsService() {
     return 0;
   } catch (const service::SystemFailure& failure) {
     return static_cast<int>(failure.Code());
+  } catch (const std::bad_alloc&) {
+    return ERROR_NOT_ENOUGH_MEMORY;
   }
 }
 
