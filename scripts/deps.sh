@@ -4,7 +4,7 @@
 set -u
 
 packages=(
-  make cmake ninja-build g++ clang-14 libclang-rt-14-dev clang-format-14
+  make cmake ninja-build g++ clang-14 libclang-rt-14-dev clang-format-14 lld-14 llvm-14
   g++-mingw-w64-x86-64-posix wine64
   googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libyuv-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
