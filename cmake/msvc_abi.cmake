@@ -28,17 +28,17 @@ function(lumora_msvc_import_library name def)
   set_target_properties(${name} PROPERTIES LUMORA_MSVC_LIBRARY ${output})
 endfunction()
 
-# lumora_add_msvc_binary(NAME DLL|EXE OUTPUT_NAME file ENTRY symbol SOURCES src...
-#   [INCLUDES dir...] [IMPORTS target...] [DEPENDS target...])
-# Builds the program or DLL OUTPUT_NAME in the common bin folder (a DLL's import library,
-# NAME.lib, in this folder's build folder) from SOURCES, with ENTRY as its entry point and
-# the import libraries of IMPORTS (targets of lumora_msvc_import_library or DLLs of this
-# function). The target NAME stands for it; its property LUMORA_MSVC_FILE is its path.
-function(lumora_add_msvc_binary name kind)
-  cmake_parse_arguments(ARG "" "OUTPUT_NAME;ENTRY" "SOURCES;INCLUDES;IMPORTS;DEPENDS" ${ARGN})
+# lumora_msvc_compile(OUT NAME SOURCES src... [INCLUDES dir...] [DEFINES name...]): compiles
+# each source as Microsoft's compiler would into NAME.dir/ of this folder's build folder;
+# OUT names the objects.
+function(lumora_msvc_compile out name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;INCLUDES;DEFINES" ${ARGN})
   set(flags ${LUMORA_MSVC_CXX_FLAGS})
   foreach(dir IN LISTS ARG_INCLUDES)
     list(APPEND flags -I${dir})
+  endforeach()
+  foreach(definition IN LISTS ARG_DEFINES)
+    list(APPEND flags -D${definition})
   endforeach()
   set(objects "")
   foreach(source IN LISTS ARG_SOURCES)
@@ -53,6 +53,20 @@ function(lumora_add_msvc_binary name kind)
       VERBATIM)
     list(APPEND objects ${object})
   endforeach()
+
+  set(${out} ${objects} PARENT_SCOPE)
+endfunction()
+
+# lumora_add_msvc_binary(NAME DLL|EXE OUTPUT_NAME file ENTRY symbol SOURCES src...
+#   [INCLUDES dir...] [DEFINES name...] [IMPORTS target...] [DEPENDS target...])
+# Builds the program or DLL OUTPUT_NAME in the common bin folder (a DLL's import library,
+# NAME.lib, in this folder's build folder) from SOURCES, with ENTRY as its entry point and
+# the import libraries of IMPORTS (targets of lumora_msvc_import_library or DLLs of this
+# function). The target NAME stands for it; its property LUMORA_MSVC_FILE is its path.
+function(lumora_add_msvc_binary name kind)
+  cmake_parse_arguments(ARG "" "OUTPUT_NAME;ENTRY" "SOURCES;INCLUDES;DEFINES;IMPORTS;DEPENDS" ${ARGN})
+  lumora_msvc_compile(objects ${name} SOURCES ${ARG_SOURCES} INCLUDES ${ARG_INCLUDES}
+    DEFINES ${ARG_DEFINES})
 
   set(libraries "")
   foreach(import IN LISTS ARG_IMPORTS)
@@ -83,4 +97,22 @@ function(lumora_add_msvc_binary name kind)
   if(kind STREQUAL "DLL")
     set_target_properties(${name} PROPERTIES LUMORA_MSVC_LIBRARY ${import_library})
   endif()
+endfunction()
+
+# lumora_mingw_import_library(NAME DEF): the import library libNAME.a of the DLL that DEF
+# describes, made by MinGW's dlltool, as the target NAME that MinGW-built code links. A
+# line "ours == decorated" in DEF binds a name that MinGW-built code calls to a name the
+# DLL exports, so that code reaches exports with Microsoft-decorated names.
+function(lumora_mingw_import_library name def)
+  get_filename_component(def_path "${def}" ABSOLUTE)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/lib${name}.a)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_DLLTOOL} -d ${def_path} -l ${output}
+    DEPENDS ${def_path}
+    COMMENT "Import library lib${name}.a"
+    VERBATIM)
+  add_custom_target(${name}_file DEPENDS ${output})
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE ${output})
+  add_dependencies(${name} ${name}_file)
 endfunction()

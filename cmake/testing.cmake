@@ -30,14 +30,17 @@ else()
   endif()
 endif()
 
-# lumora_add_test(NAME [THREADED] SOURCES src... [LIBS lib...] [PROPERTIES prop value...])
+# lumora_add_test(NAME [THREADED] SOURCES src... [LIBS lib...] [TEST_PREFIX prefix]
+#   [PROPERTIES prop value...])
 # THREADED marks a test that runs threads: the ThreadSanitizer build has only these, and
 # there the first report of the sanitizer ends the test program with a failure.
+# TEST_PREFIX goes before each test's name, for a program that runs tests another one runs
+# too.
 function(lumora_add_test name)
   if(LUMORA_BENCHMARKS)
     return()
   endif()
-  cmake_parse_arguments(ARG "THREADED" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "THREADED" "TEST_PREFIX" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   if(LUMORA_THREADED_TESTS_ONLY AND NOT ARG_THREADED)
     return()
   endif()
@@ -49,6 +52,7 @@ function(lumora_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   lumora_warnings(${name})
   gtest_discover_tests(${name}
+    TEST_PREFIX "${ARG_TEST_PREFIX}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     PROPERTIES ${properties} ${ARG_PROPERTIES})

@@ -10,8 +10,10 @@ mkdir -p "$service_dir" "$pictures"
 sim_log="$out/lumorahost/dmft-sim.log"
 effects_key='HKLM\SOFTWARE\Norvane\Display\DMFT'
 
-# The service runs from a folder of its own, with the SDK stand-in and a wallpaper beside it.
-cp "$bin/lumorahost.exe" "$bin/KoExpVima.dll" "$bin/dmft-sim.exe" "$service_dir/"
+# The service runs from a folder of its own, with the SDK stand-in (KoExpVima.dll, built as
+# the vendor builds it, and the full stand-in it forwards to) and a wallpaper beside it.
+cp "$bin/lumorahost.exe" "$bin/KoExpVima.dll" "$bin/KoExpVimaStandin.dll" "$bin/dmft-sim.exe" \
+  "$service_dir/"
 # shellcheck source=scripts/wallpaper.sh
 . "$root/scripts/wallpaper.sh"
 draw_wallpaper "$service_dir/KoWallpapers.png"

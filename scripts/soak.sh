@@ -22,7 +22,8 @@ logs="$root/build/soak-logs"
 service_dir="$logs/service"
 rm -rf "$logs"
 mkdir -p "$service_dir"
-cp "$bin/lumorahost.exe" "$bin/KoExpVima.dll" "$bin/lumora-soak.exe" "$service_dir/"
+cp "$bin/lumorahost.exe" "$bin/KoExpVima.dll" "$bin/KoExpVimaStandin.dll" "$bin/lumora-soak.exe" \
+  "$service_dir/"
 # shellcheck source=scripts/wallpaper.sh
 . scripts/wallpaper.sh
 draw_wallpaper "$service_dir/KoWallpapers.png"

@@ -6,17 +6,17 @@
 // allocates, and no exception passes it.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+// C headers: the declarations compile without a C++ library too, as the test that derives
+// the factory's decorated names from them compiles them.
+#include <stddef.h>
+#include <stdint.h>
 
 static_assert(sizeof(void*) == 8, "the SDK is a 64-bit library");
 
 #ifdef _WIN32
 #define KOEXP_IMPORT __declspec(dllimport)
-#define LUMORA_EXPORT __declspec(dllexport)
 #else
 #define KOEXP_IMPORT
-#define LUMORA_EXPORT
 #endif
 
 using KoExpVimaStatus = int32_t;
@@ -107,13 +107,21 @@ class IKoExpVimaInterface {
   ~IKoExpVimaInterface() = default;
 };
 
-// The SDK's factory: an object without state. CreateRenderer and DestroyRenderer come
-// from KoExpVima.dll; the copy and move assignment operators are the service's own, and
-// its executable exports them.
+// The SDK's factory, an object without state, as the SDK declares it. KoExpVima.dll is
+// built by Microsoft's compiler, so its two members are exported under Microsoft's
+// decorated names, which follow from exactly this declaration (public, non-static,
+// non-virtual and not const members; IKoExpVimaInterface a class, not a struct):
+//   ?CreateRenderer@KoExpVimaRendererFactory@@QEAAPEAVIKoExpVimaInterface@@XZ
+//   ?DestroyRenderer@KoExpVimaRendererFactory@@QEAAXPEAVIKoExpVimaInterface@@@Z
+// A different declaration in the SDK's own header changes these names: change them then
+// in sdk/win32/koexpvima_factory.def, which binds them for this MinGW-built program (see
+// factory_calls.h); the test that derives them from this header follows by itself.
+// The copy and move assignment operators are the service's own: lumorahost.exe exports
+// them under Microsoft's names too (entry/win32/lumorahost.def).
 class KoExpVimaRendererFactory {
  public:
   KOEXP_IMPORT IKoExpVimaInterface* CreateRenderer();
   KOEXP_IMPORT void DestroyRenderer(IKoExpVimaInterface* renderer);
-  LUMORA_EXPORT KoExpVimaRendererFactory& operator=(const KoExpVimaRendererFactory& other);
-  LUMORA_EXPORT KoExpVimaRendererFactory& operator=(KoExpVimaRendererFactory&& other);
+  KoExpVimaRendererFactory& operator=(const KoExpVimaRendererFactory& other);
+  KoExpVimaRendererFactory& operator=(KoExpVimaRendererFactory&& other);
 };

@@ -1,4 +1,5 @@
 // The SDK's own factory behind the service's factory interface.
+#include "engine/sdk/factory_calls.h"
 #include "engine/sdk/renderer_factory.h"
 
 namespace engine {
@@ -7,9 +8,11 @@ namespace {
 
 class ImportedFactory final : public RendererFactory {
  public:
-  IKoExpVimaInterface* CreateRenderer() override { return factory_.CreateRenderer(); }
+  IKoExpVimaInterface* CreateRenderer() override {
+    return KoExpVimaFactoryCreateRenderer(&factory_);
+  }
   void DestroyRenderer(IKoExpVimaInterface* renderer) override {
-    factory_.DestroyRenderer(renderer);
+    KoExpVimaFactoryDestroyRenderer(&factory_, renderer);
   }
 
  private:

@@ -1,11 +1,10 @@
-// lumorahost.exe as an operator meets it under Wine: its exports and resources, the
+// lumorahost.exe as an operator meets it under Wine: its resources, the
 // installer's cases with their messages and exit codes, the registration the control
 // manager and the registry hold, and the service started by the control manager answering
 // a DMFT and dmft-sim through changes of selection, stops, restarts and a held region.
 #include <windows.h>
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include "console_program.h"
 #include "entry/command_line.h"
 #include "entry/win32/installer.h"
-#include "export_table.h"
 #include "machine_registry.h"
 #include "os/win32/unique_handle.h"
 #include "process_list.h"
@@ -81,15 +79,6 @@ class LumorahostTest : public ::testing::Test {
   LumorahostTest() { Uninstall(); }
   ~LumorahostTest() override { Uninstall(); }
 };
-
-TEST(LumorahostImage, ExportsTheFactorysAssignmentOperatorsAndNothingElse) {
-  const UniqueModule module(
-      ::LoadLibraryExA(Executable().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES));
-  ASSERT_TRUE(module) << ::GetLastError();
-  const std::set<std::string> expected = {"_ZN24KoExpVimaRendererFactoryaSERKS_",
-                                          "_ZN24KoExpVimaRendererFactoryaSEOS_"};
-  EXPECT_EQ(wine_testing::ExportedNames(module.get()), expected);
-}
 
 TEST(LumorahostImage, EntriesReadAsTheirTwoStringsAndTheVersionIsSet) {
   UniqueModule module(

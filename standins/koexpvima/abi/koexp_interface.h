@@ -4,7 +4,7 @@
 // library frees what it allocates.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "koexp_records.h"
 

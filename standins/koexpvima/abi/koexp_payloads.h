@@ -2,8 +2,8 @@
 // every size and offset pinned.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 #include "koexp_records.h"
 

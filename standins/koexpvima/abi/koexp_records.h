@@ -4,8 +4,8 @@
 // callers each declare these records themselves and must agree to the byte.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 static_assert(sizeof(void*) == 8, "KoExpVima's binary interface exists for x64 only");
 

@@ -1,5 +1,6 @@
-// KoExpVima.dll as a caller meets it: imported through its import library, exporting the
-// factory's two members and nothing else, and reading faults that any process writes in
+// KoExpVimaStandin.dll, the full stand-in, as its tests meet it: imported through its
+// import library, exporting the factory's two members under MinGW's names and the plain C
+// interface that KoExpVima.dll forwards to, and reading faults that any process writes in
 // the registry.
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -18,12 +19,26 @@ namespace {
 constexpr char kFaults[] = "SOFTWARE\\KoExpVimaStandin\\Faults";
 constexpr char kCalls[] = "SOFTWARE\\KoExpVimaStandin\\Calls";
 
-TEST(KoExpVimaLibrary, ExportsOnlyTheFactorysTwoMembers) {
-  const HMODULE module = ::GetModuleHandleA("KoExpVima.dll");
-  ASSERT_NE(module, nullptr) << "the test program imports KoExpVima.dll";
+TEST(KoExpVimaStandinLibrary, ExportsTheFactorysMembersAndTheForwardingInterface) {
+  const HMODULE module = ::GetModuleHandleA("KoExpVimaStandin.dll");
+  ASSERT_NE(module, nullptr) << "the test program imports KoExpVimaStandin.dll";
   const std::set<std::string> expected = {
       "_ZN24KoExpVimaRendererFactory14CreateRendererEv",
-      "_ZN24KoExpVimaRendererFactory15DestroyRendererEP19IKoExpVimaInterface"};
+      "_ZN24KoExpVimaRendererFactory15DestroyRendererEP19IKoExpVimaInterface",
+      "KoExpStandinCreateRenderer",
+      "KoExpStandinDestroyRenderer",
+      "KoExpStandinEnumerateDevice",
+      "KoExpStandinCreateDevice",
+      "KoExpStandinReservedSlot2",
+      "KoExpStandinReservedSlot3",
+      "KoExpStandinCreateContext",
+      "KoExpStandinReservedSlot5",
+      "KoExpStandinSetConfig",
+      "KoExpStandinPrepareProcessing",
+      "KoExpStandinProcessingFrame",
+      "KoExpStandinSyncOperation",
+      "KoExpStandinDestroyContext",
+      "KoExpStandinDestroyDevice"};
   EXPECT_EQ(wine_testing::ExportedNames(module), expected);
   for (const std::string& name : expected) {
     EXPECT_NE(::GetProcAddress(module, name.c_str()), nullptr) << name;
