@@ -27,6 +27,14 @@
  *     starts again creates them anew and gives up its start while another process still
  *     holds the region. Then try to open all three by name again, every 200 ms or so;
  *     once they open and dwServerStatus reads 1, start again with CMD_INIT.
+ *   - A service that ended without its stop (a crash, or its process ended from outside)
+ *     leaves dwServerStatus at 1 and answers nothing more: each request runs into its
+ *     time-out. The service's next start (its recovery restarts it after 5, 30 and 60 s)
+ *     finds the region still open, writes 0 into dwServerStatus, and waits 3000 ms for the
+ *     region to be let go before it creates it anew; if it is still held then, that start
+ *     fails with ERROR_ALREADY_EXISTS (183). So a DMFT whose answer time-out is below
+ *     3000 ms lets go during that wait and gets the effects back from that start; one with
+ *     a longer time-out lets go during it too, and gets them back from the next start.
  *
  * Frame size, from the header (computed without 32-bit overflow):
  *   DMFT_FORMAT_NV12 (1): a luma plane of dwHeight rows of dwStride bytes, then the

@@ -1,7 +1,9 @@
 // Creation of the frame exchange channel.
 #include "channel/frame_channel.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <thread>
 
@@ -33,6 +35,21 @@ kernel::Event CreateChannelEvent(const char* name, const kernel::SecurityDescrip
   return event;
 }
 
+// A region that exists when the service starts is held by a DMFT of an earlier service
+// that ended without its stop (a crash, or its process ended from outside), so nobody
+// wrote dwServerStatus 0 and the DMFT goes on sending into it. Writing 0 tells a DMFT that
+// follows the channel's protocol that that service is gone: it closes the region and its
+// events at its next answer's time-out, and this start can create the channel afresh.
+// Only that word is written; a region too small to hold the header is left alone.
+void TellTheHolderTheServiceIsGone() {
+  kernel::SharedRegion held =
+      kernel::SharedRegion::Open(DMFT_SHARED_MEMORY_NAME, DMFT_HEADER_BYTES);
+  if (!held) return;
+  auto* status = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(held.data()) +
+                                             offsetof(DMFTSharedData, dwServerStatus));
+  std::atomic_ref<uint32_t>(*status).store(0);
+}
+
 }  // namespace
 
 bool CreateSharedMemory(FrameChannel& channel, const RecreateWait& wait, uint32_t* error) {
@@ -42,6 +59,7 @@ bool CreateSharedMemory(FrameChannel& channel, const RecreateWait& wait, uint32_
   if (region.AlreadyExisted()) {
     LogMessageA(">>>> CreateFileMapping returns ALREADY_EXISTS. Re-create it...\n");
     region = kernel::SharedRegion();
+    TellTheHolderTheServiceIsGone();
     wait(kRecreateWaitMs);
     region = kernel::SharedRegion::Create(DMFT_SHARED_MEMORY_NAME, DMFT_SHARED_MEMORY_BYTES,
                                           &descriptor);

@@ -41,9 +41,10 @@ using RecreateWait = std::function<void(uint32_t milliseconds)>;
 void SleepMilliseconds(uint32_t milliseconds);
 
 // Creates, maps and initialises the region and creates the two channel events, with
-// their messages. False when there is no region, with the system's reason in `*error`
-// when given (kErrorAlreadyExists when the region still existed after the wait). A
-// failed event is reported and creation goes on.
+// their messages. A region that exists already gets dwServerStatus 0 (its DMFT's service
+// is gone), and is created once more after kRecreateWaitMs. False when there is no
+// region, with the system's reason in `*error` when given (kErrorAlreadyExists when the
+// region still existed after the wait). A failed event is reported and creation goes on.
 bool CreateSharedMemory(FrameChannel& channel, const RecreateWait& wait = SleepMilliseconds,
                         uint32_t* error = nullptr);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "channel/frame_state.h"
+#include "os/system_error.h"
 #include "diagnostics/log_message.h"
 #include "diagnostics/tests/diagnostic_mode_scope.h"
 #include "diagnostics/tests/recording_event_log.h"
@@ -64,36 +65,70 @@ TEST_F(FrameChannelTest, ANewRecordIsZeroExceptTheInitCommandAndItsEventsAreClea
   EXPECT_EQ(channel_.hEventStartProc.Wait(0), WaitResult::TimedOut);  // automatic reset
 }
 
-TEST_F(FrameChannelTest, ARegionStillHeldAfterTheWaitLeavesTheServiceWithoutAChannel) {
-  SharedRegion holder = SharedRegion::Create(DMFT_SHARED_MEMORY_NAME, DMFT_SHARED_MEMORY_BYTES);
-  ASSERT_TRUE(holder);
-  static_cast<uint8_t*>(holder.data())[100] = 0x5A;
+// The dwServerStatus word of a region that a DMFT holds.
+uint32_t& ServerStatusOf(const SharedRegion& region) {
+  return static_cast<DMFTSharedData*>(region.data())->dwServerStatus;
+}
 
-  EXPECT_FALSE(CreateSharedMemory(channel_, [this](uint32_t ms) { waits_.push_back(ms); }));
+// A region held by a DMFT whose service ended without its stop: dwServerStatus still 1.
+SharedRegion HeldRegion() {
+  SharedRegion holder = SharedRegion::Create(DMFT_SHARED_MEMORY_NAME, DMFT_SHARED_MEMORY_BYTES);
+  if (holder) {
+    ServerStatusOf(holder) = 1;
+    static_cast<uint8_t*>(holder.data())[100] = 0x5A;
+  }
+  return holder;
+}
+
+TEST_F(FrameChannelTest, ARegionStillHeldAfterTheWaitLeavesTheServiceWithoutAChannel) {
+  SharedRegion holder = HeldRegion();
+  ASSERT_TRUE(holder);
+
+  uint32_t error = 0;
+  EXPECT_FALSE(CreateSharedMemory(
+      channel_, [this](uint32_t ms) { waits_.push_back(ms); }, &error));
+  EXPECT_EQ(error, kernel::kErrorAlreadyExists);
   EXPECT_EQ(waits_, std::vector<uint32_t>{3000});
   EXPECT_EQ(Messages(), (std::vector<std::wstring>{kRecreate, kStillExists}));
   EXPECT_EQ(channel_.pDMFTSharedData.load(), nullptr);
   EXPECT_FALSE(channel_.hSharedMemory);
   EXPECT_FALSE(channel_.hEventStartProc);
   EXPECT_FALSE(channel_.hEventCompleteProc);
-  EXPECT_EQ(static_cast<uint8_t*>(holder.data())[100], 0x5A);  // the holder's region untouched
+  // The holder was told that its service is gone, and nothing else of its region changed.
+  EXPECT_EQ(ServerStatusOf(holder), 0u);
+  EXPECT_EQ(static_cast<uint8_t*>(holder.data())[100], 0x5A);
 }
 
-TEST_F(FrameChannelTest, ARegionReleasedDuringTheWaitIsCreatedAfresh) {
-  SharedRegion holder = SharedRegion::Create(DMFT_SHARED_MEMORY_NAME, DMFT_SHARED_MEMORY_BYTES);
+// A DMFT that follows the channel's protocol lets the region go once it reads
+// dwServerStatus 0, as the start writes it before its wait: the start then creates the
+// channel afresh, as after a crash of the service that left the DMFT streaming.
+TEST_F(FrameChannelTest, ADmftThatReadsTheServiceGoneLetsGoDuringTheWaitAndTheRegionIsNew) {
+  SharedRegion holder = HeldRegion();
   ASSERT_TRUE(holder);
-  static_cast<uint8_t*>(holder.data())[100] = 0x5A;
 
   ASSERT_TRUE(CreateSharedMemory(channel_, [&](uint32_t ms) {
     waits_.push_back(ms);
-    holder = SharedRegion();
+    if (ServerStatusOf(holder) == 0) holder = SharedRegion();
   }));
+  EXPECT_FALSE(holder);
   EXPECT_EQ(waits_, std::vector<uint32_t>{3000});
   EXPECT_EQ(Messages(), (std::vector<std::wstring>{kRecreate, kAllOk}));
   DMFTSharedData* record = channel_.pDMFTSharedData.load();
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->frameData[100 - 24], 0);
   EXPECT_EQ(record->dwCmd, static_cast<uint32_t>(CMD_INIT));
+}
+
+// A region of that name too small for the header (not a DMFT's) is not written to.
+TEST_F(FrameChannelTest, AHeldRegionTooSmallForTheHeaderIsLeftAlone) {
+  SharedRegion squatter = SharedRegion::Create(DMFT_SHARED_MEMORY_NAME, 8);
+  ASSERT_TRUE(squatter);
+  std::fill_n(static_cast<uint8_t*>(squatter.data()), 8, uint8_t{0xA5});
+
+  EXPECT_FALSE(CreateSharedMemory(channel_, [this](uint32_t ms) { waits_.push_back(ms); }));
+  EXPECT_EQ(waits_, std::vector<uint32_t>{3000});
+  const auto* bytes = static_cast<const uint8_t*>(squatter.data());
+  EXPECT_TRUE(std::all_of(bytes, bytes + 8, [](uint8_t b) { return b == 0xA5; }));
 }
 
 TEST_F(FrameChannelTest, ChannelEventsKeptByADmftLoseTheirStaleSignals) {
