@@ -1,4 +1,5 @@
-// The AutoPnPTuning export: a tuning session on the Win32 console, with the console
+// The AutoPnPTuning export: a tuning session on the Win32 console for a host that passes
+// its arguments as Microsoft's compiler passes std::string by value, with the console
 // control handler that Ctrl-C, a closing console, a log-off and a shutdown reach, and its
 // removal when the library is unloaded.
 #include <windows.h>
@@ -13,6 +14,9 @@
 #include "gearbox.h"
 
 #include "exports/dll_session.h"
+#include "exports/std_string_argument.h"
+#include "exports/win32/ucrt_heap.h"
+#include "exports/win32/virtual_memory_probe.h"
 #include "tuning/tuning_session.h"
 #include "tuning/win32/console_screen.h"
 #include "tuning/win32/framewatch_metrics.h"
@@ -74,16 +78,24 @@ class StdThreadRunner final : public ThreadRunner {
 }  // namespace
 }  // namespace gearbox
 
-extern "C" int32_t AutoPnPTuning(std::string process_name_arg, std::string csv_switch) {
-  gearbox::Win32TimerResolution timer;
-  gearbox::Win32StatusConsole console;
-  gearbox::ToolhelpProcessLookup processes;
-  gearbox::Win32CtrlHandler ctrlHandler;
-  gearbox::StdThreadRunner threads;
-  const gearbox::SessionServices services{timer,       console, processes,
-                                          ctrlHandler, threads, gearbox::FramewatchMetrics()};
-  return gearbox::RunTuningSession(std::move(process_name_arg), std::move(csv_switch), services,
-                                   gearbox::DllSession());
+// The arguments are std::string objects of Microsoft's layout, passed as the addresses of
+// the caller's temporaries and destroyed here (include/gearbox.h).
+extern "C" int32_t AutoPnPTuning(GearboxStdString* process_name_arg, GearboxStdString* csv_switch) {
+  const gearbox::VirtualMemoryProbe memory;
+  gearbox::UcrtHeap heap;
+  return gearbox::RunWithStdStringArguments(
+      process_name_arg, csv_switch, memory, heap,
+      [](std::string processName, std::string csvSwitch) {
+        gearbox::Win32TimerResolution timer;
+        gearbox::Win32StatusConsole console;
+        gearbox::ToolhelpProcessLookup processes;
+        gearbox::Win32CtrlHandler ctrlHandler;
+        gearbox::StdThreadRunner threads;
+        const gearbox::SessionServices services{timer,       console, processes,
+                                                ctrlHandler, threads, gearbox::FramewatchMetrics()};
+        return gearbox::RunTuningSession(std::move(processName), std::move(csvSwitch), services,
+                                         gearbox::DllSession());
+      });
 }
 
 // Once the library is unloaded its handler would point at nothing: a later Ctrl-C in the

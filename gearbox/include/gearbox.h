@@ -6,6 +6,7 @@
 // in milliwatts. Console lines go to the standard output of the process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -43,11 +44,51 @@ GEARBOX_API int32_t TestSendOEMVar(int32_t index, uint32_t value);
 // executable name such as "Spaceship.exe") until Ctrl-C or the end of that process; with
 // `csv_switch` "1" every decision is logged to "<name>_<local date and time>.csv" in the
 // current folder. Reads pnp_conf.json from the current folder and needs a console.
-// Returns 0 once the session ran and was torn down, -1 when it could not start.
+// Returns 0 once the session ran and was torn down, -1 when it could not start or an
+// argument is not a string object of the layout below.
 //
-// The arguments are std::string objects passed by value: only a host built with the same
-// MinGW-w64 g++ and C++ runtime (libstdc++, the same string ABI) can call it. Other hosts
-// use the eight functions above.
+// The arguments are std::string objects passed by value as Microsoft's C++ compiler passes
+// them on x64: the caller builds each in a temporary of its own and passes its address, and
+// the function owns both and destroys them before it returns. Each object is laid out as
+// Microsoft's C++ library lays out std::string in a release build (_ITERATOR_DEBUG_LEVEL 0):
+// GearboxStdString below. An object that does not hold to that layout is refused with a
+// line on standard output and -1, and is not destroyed.
+//
+// A text of more than 15 characters lives in a block of the host's C runtime. gearbox.dll
+// assumes the host links the Universal C Runtime dynamically (/MD, the default of
+// Microsoft's project settings) and frees the block through free() of ucrtbase.dll, as
+// already loaded in the process (gearbox.dll never loads it), once that runtime's heap has
+// confirmed the block is one of its own. A block it does not hold (ucrtbase.dll is not
+// loaded, or the host's runtime keeps a heap of its own, as a runtime linked statically
+// may) stays allocated, said on standard error, and is never freed on a heap it does not
+// belong to: such a host passes texts of at most 15 characters, which own no memory, or
+// links the runtime dynamically.
+#if defined(_MSC_VER)
+static_assert(sizeof(std::string) == 32,
+              "AutoPnPTuning takes std::string as a release build lays it out: build the host "
+              "with _ITERATOR_DEBUG_LEVEL 0");
 GEARBOX_API int32_t AutoPnPTuning(std::string process_name_arg, std::string csv_switch);
+#else
+// std::string of Microsoft's C++ library on x64 (release build), for hosts built with any
+// other compiler, which pass the address of each argument themselves.
+struct GearboxStdString {
+  union {
+    char inline_text[16];  // capacity 15: the text and its terminator
+    char* heap_text;       // capacity above 15: the text and its terminator, in a block of the
+                           // C runtime's heap (capacity + 1 bytes; from 4096 bytes on, the
+                           // text is aligned to 32 bytes and the 8 bytes before it hold the
+                           // address of the block)
+  } text;
+  uint64_t size;      // characters, without the terminator
+  uint64_t capacity;  // characters the text can hold without moving, without the terminator
+};
+static_assert(sizeof(char*) == 8, "gearbox.dll is a 64-bit library");
+static_assert(sizeof(GearboxStdString) == 32);
+static_assert(offsetof(GearboxStdString, text) == 0);
+static_assert(offsetof(GearboxStdString, size) == 16);
+static_assert(offsetof(GearboxStdString, capacity) == 24);
+
+GEARBOX_API int32_t AutoPnPTuning(GearboxStdString* process_name_arg, GearboxStdString* csv_switch);
+#endif
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 // gearbox-cli: a host application for gearbox.dll. Loads the library by name, calls one
 // export through GetProcAddress, prints the value read and exits with the export's result.
+// AutoPnPTuning gets its arguments as a host built by Microsoft's compiler passes them.
 #include <windows.h>
 
 #include <cstdint>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include "cli_args.h"
+#include "msvc_std_string.h"
 #include "unique_handle.h"
+#include "win32/ucrt_runtime_heap.h"
 
 namespace {
 
@@ -58,8 +61,9 @@ int Run(const gearbox_cli::Command& command, FARPROC address) {
   using ReadFn = int32_t (*)(uint32_t*);
   using IndexValueFn = int32_t (*)(int32_t, uint32_t);
   using IndexReadFn = int32_t (*)(int32_t, uint32_t*);
-  // Callable because this program is built with the same compiler and C++ runtime.
-  using TuneFn = int32_t (*)(std::string, std::string);
+  // std::string by value as Microsoft's compiler passes it: the address of each argument,
+  // which the function destroys.
+  using TuneFn = int32_t (*)(msvc_string::StdStringRecord*, msvc_string::StdStringRecord*);
 
   uint32_t read = 0;
   int32_t result = 0;
@@ -85,9 +89,17 @@ int Run(const gearbox_cli::Command& command, FARPROC address) {
     case Action::OemVar:
       result = As<IndexValueFn>(address)(command.index, command.value);
       break;
-    case Action::Tune:
-      result = As<TuneFn>(address)(command.processName, command.csvSwitch);
+    case Action::Tune: {
+      msvc_string::UcrtRuntimeHeap heap;
+      msvc_string::StdStringArgument processName(command.processName, heap);
+      msvc_string::StdStringArgument csvSwitch(command.csvSwitch, heap);
+      if (!processName.ok() || !csvSwitch.ok()) {
+        std::fprintf(stderr, "gearbox-cli: no memory from ucrtbase.dll for the arguments\n");
+        return kExitUnavailable;
+      }
+      result = As<TuneFn>(address)(processName.Pass(), csvSwitch.Pass());
       break;
+    }
     case Action::Help:
       break;
   }

@@ -6,10 +6,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
 #include <utility>
 
+#include "msvc_std_string.h"
 #include "os/win32/unique_handle.h"
+#include "win32/ucrt_runtime_heap.h"
 
 namespace {
 
@@ -82,14 +83,22 @@ int main() {
     Say("probe: cannot load gearbox.dll");
     return kCannotLoad;
   }
-  using TuneFn = int32_t (*)(std::string, std::string);
+  // std::string by value as Microsoft's compiler passes it.
+  using TuneFn = int32_t (*)(msvc_string::StdStringRecord*, msvc_string::StdStringRecord*);
   auto tune = reinterpret_cast<TuneFn>(
       reinterpret_cast<void*>(::GetProcAddress(library.get(), "AutoPnPTuning")));
   if (tune == nullptr) {
     Say("probe: no AutoPnPTuning");
     return kCannotLoad;
   }
-  const int32_t result = tune("gearbox_unload_probe.exe", "0");
+  msvc_string::UcrtRuntimeHeap heap;
+  msvc_string::StdStringArgument name("gearbox_unload_probe.exe", heap);
+  msvc_string::StdStringArgument csv("0", heap);
+  if (!name.ok() || !csv.ok()) {
+    Say("probe: no memory from ucrtbase.dll for the arguments");
+    return kCannotLoad;
+  }
+  const int32_t result = tune(name.Pass(), csv.Pass());
   std::printf("probe: session returned %d\n", result);
   ::SetConsoleCtrlHandler(ArrivalHandler, TRUE);
 

@@ -191,7 +191,7 @@ TEST(GearboxCli, TuneChecksTheTargetNameAndNeedsAConsole) {
       "kWindowSize": 200.0, "GPUTelemetryPeriod": 100, "Model": "osprey"}])";
   }
   const struct {
-    const char* arguments;
+    std::string arguments;
     std::string out;
   } kCases[] = {
       {"tune \"\"", "Input process name is null\n"},
@@ -199,9 +199,15 @@ TEST(GearboxCli, TuneChecksTheTargetNameAndNeedsAConsole) {
       {"tune game", invalid},
       {"tune a.b.exe 1", noConsole},
       {"tune exe", noConsole},
+      // Texts of more than 15 characters, in blocks of ucrtbase.dll's heap; from 4096 bytes
+      // on, over-allocated and aligned.
+      {"tune a-target-with-a-long-name.exe 1", noConsole},
+      {"tune a-target-with-a-long-name.exe a-switch-of-more-than-15", noConsole},
+      {"tune " + std::string(4200, 'n') + ".exe 1", noConsole},
+      {"tune " + std::string(4200, 'n') + ".EXE 1", invalid},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.arguments);
+    SCOPED_TRACE(c.arguments.substr(0, 80));
     InstalledStandin standin;
     const wine_testing::ChildResult result = wine_testing::RunChild(
         "\"" + wine_testing::ProgramFolder() + "gearbox-cli.exe\" " + c.arguments, folder);
