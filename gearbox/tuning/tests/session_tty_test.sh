@@ -13,7 +13,12 @@
 #   7. fwInitialize raising a runtime error from inside FramewatchAPI.dll: gearbox catches
 #      it across the library boundary, reports it and goes on;
 #   8. fwGetGPUData raising an exception of no standard class in the sampling thread, after
-#      PrefMax was stepped down: reported, and the teardown puts PrefMax back at 10000.
+#      PrefMax was stepped down: reported, and the teardown puts PrefMax back at 10000;
+#   9. a host built as Microsoft's compiler builds one (gearbox_msvc_host.exe) passing the
+#      target's name as Microsoft's std::string: the closed loop, Ctrl-C, the teardown and
+#      the host's own end with the session's result;
+#  10. the same host with a target name of more than 15 characters, on the Universal C
+#      Runtime's heap: the session runs for that name and gearbox frees its block.
 #   session_tty_test.sh WINE_TTY_SCRIPT BIN_DIR NEXACORE_DLL
 # The Wine environment (WINEPREFIX, WINEDEBUG, WINEDLLOVERRIDES, WINE_LOADER) comes from
 # ctest, which takes it from cmake/wine.env.
@@ -28,6 +33,7 @@ loader=$WINE_LOADER
 work=$(mktemp -d) || { echo "session_tty_test: cannot create a temporary folder" >&2; exit 1; }
 nexa_dir="$WINEPREFIX/drive_c/windows/system32/Norvane/NEXA"
 game_pid=
+game_exe=$bin/game-sim.exe
 failed=0
 
 reg() { "$loader" reg "$@" </dev/null >/dev/null 2>&1; }
@@ -63,7 +69,7 @@ reg_dword() {
 # which it does when its frame report exists. Ends the test when that line does not come.
 start_game() {
   rm -f "$work/game-sim.log"
-  (cd "$work" && exec "$loader" "$bin/game-sim.exe" "$@" </dev/null >"$work/game-sim.log" 2>&1) &
+  (cd "$work" && exec "$loader" "$game_exe" "$@" </dev/null >"$work/game-sim.log" 2>&1) &
   game_pid=$!
   local deadline=$((SECONDS + 60))
   until grep -q '^game-sim: process ' "$work/game-sim.log" 2>/dev/null; do
@@ -218,6 +224,36 @@ stop_game
 expect_screen "sampling raises" "SamplingThread: an exception of unknown kind was caught"
 expect_teardown "sampling raises"
 [ "$(reg_dword 'HKLM\SOFTWARE\NexaStandin\State' PrefMax)" = 10000 ] || fail "sampling raises: PrefMax not back at 10000"
+
+# 9 and 10. A host built by clang in Microsoft's mode. The screen ends with the teardown's
+# lines, then the host's own once the session has returned (HOST_LINES): its result and,
+# for a long name, what became of the name's block.
+#   msvc_host_session NAME TARGET HOST_LINES
+msvc_host_session() {
+  local name=$1 target=$2 host_lines=$3
+  fresh_folder
+  start_game --seconds 60
+  session "$name" 0 -w "Hit Ctrl-C" \
+    -u "grep -qF 'after_pref_max=9804' ${target}_*.csv" \
+    -k C-c -- "$bin/gearbox_msvc_host.exe" msvc "$target" 1
+  stop_game
+  expect_screen "$name" "Process Name: $target"
+  grep -qF 'before_pref_max=10000after_pref_max=9804' "$work/${target}"_*.csv 2>/dev/null ||
+    fail "$name: no log for $target with PrefMax stepped down"
+  [ "$(reg_dword 'HKLM\SOFTWARE\NexaStandin\State' PrefMax)" = 10000 ] || fail "$name: PrefMax not back at 10000"
+  local expected tail
+  expected=$(printf 'NEXA init PrefMax to 10000 ...\nNEXA Destroy ...\n%s' "$host_lines")
+  tail=$(sed -e 's/[[:space:]]*$//' -e 's/^\^C//' "$work/screen" | grep -v '^$' |
+    tail -n "$(wc -l <<<"$expected")")
+  [ "$tail" = "$expected" ] ||
+    fail "$name: the session did not end with its teardown lines and then the host's lines"
+}
+msvc_host_session "Microsoft-built host" game-sim.exe "host: AutoPnPTuning returned 0"
+game_exe="$work/game-sim-with-a-long-name.exe"
+cp "$bin/game-sim.exe" "$game_exe" || fail "cannot copy game-sim.exe"
+msvc_host_session "Microsoft-built host, a long name" game-sim-with-a-long-name.exe \
+  "$(printf 'host: AutoPnPTuning returned 0\nhost: the block of process_name_arg was freed')"
+game_exe=$bin/game-sim.exe
 
 [ $failed -eq 0 ] && echo "all tuning sessions behaved as expected"
 exit $failed
