@@ -28,13 +28,15 @@ uint32_t MissingEvent(const kernel::Event& first, const kernel::Event& second) {
 
 CSampleService::CSampleService(const wchar_t* serviceName, frames::HostState& state,
                                service::HostSystem& system, engine::SelectionWatcher& watcher,
-                               std::chrono::milliseconds stopBound)
+                               std::chrono::milliseconds stopBound,
+                               std::chrono::milliseconds shutdownBound)
     : CServiceBase(serviceName, true, true, false),
       m_workerExitedEvent(kernel::Event::CreateUnnamed(kernel::EventReset::Manual)),
       state_(state),
       system_(system),
       watcher_(watcher),
       stopBound_(stopBound),
+      shutdownBound_(shutdownBound),
       setup_(state, Setup_KOSDK_Effect_ThreadFunction) {
   if (!m_workerExitedEvent) throw service::SystemFailure(m_workerExitedEvent.Error());
 }
@@ -139,16 +141,26 @@ void CSampleService::SetCacheFolder() {
 }
 
 void CSampleService::EndStartEarly(uint32_t code) {
-  StopEverything();
+  // A thread that did not end has been named; the start fails with its own cause.
+  StopEverything("OnStart", stopBound_);
   throw service::SystemFailure(code);
 }
 
 void CSampleService::OnStop() {
   LogServiceInformation(L"LumoraSvc in OnStop");
-  if (const uint32_t code = StopEverything()) throw service::SystemFailure(code);
+  if (const uint32_t code = StopEverything("OnStop", stopBound_)) {
+    throw service::SystemFailure(code);
+  }
 }
 
-uint32_t CSampleService::StopEverything() {
+void CSampleService::OnShutdown() {
+  LogServiceInformation(L"LumoraSvc in OnShutdown");
+  if (const uint32_t code = StopEverything("OnShutdown", shutdownBound_)) {
+    throw service::SystemFailure(code);
+  }
+}
+
+uint32_t CSampleService::StopEverything(const char* phase, std::chrono::milliseconds bound) {
   // Every thread's stop signal first: a set-up run must not mark the record ready once it
   // has been marked not ready here, and no thread woken from here on starts new work.
   setup_.RequestStop();
@@ -166,16 +178,21 @@ uint32_t CSampleService::StopEverything() {
   watcher_.Wake();
 
   uint32_t error = 0;
-  if (!AwaitThreads(error)) return error;
+  if (!AwaitThreads(phase, bound, error)) {
+    threadsLeftRunning_.store(true);
+    return error;
+  }
+  threadsLeftRunning_.store(false);
   state_.Channel.hServiceOneInstance = kernel::Event();
   TeardownKoSDKSupport(state_.Sdk);
   channel::CloseChannel(state_.Channel);
   return 0;
 }
 
-bool CSampleService::AwaitThreads(uint32_t& error) {
+bool CSampleService::AwaitThreads(const char* phase, std::chrono::milliseconds bound,
+                                  uint32_t& error) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + stopBound_;
+  const Clock::time_point deadline = Clock::now() + bound;
   const auto left = [deadline] {
     return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()),
                     std::chrono::milliseconds(0));
@@ -185,9 +202,9 @@ bool CSampleService::AwaitThreads(uint32_t& error) {
     if (ended) return;
     allEnded = false;
     LogMessageA(
-        "LumoraSvc OnStop, %s has not ended within %d ms: the effects SDK and the channel stay "
-        "open.\n",
-        name, static_cast<int>(stopBound_.count()));
+        "LumoraSvc %s, %s has not ended within %d ms: the one-instance marker, the effects SDK "
+        "and the channel stay open.\n",
+        phase, name, static_cast<int>(bound.count()));
   };
 
   bool workerEnded = true;

@@ -20,6 +20,10 @@ namespace service {
 
 // How long the stop waits, in all, for the threads to end.
 inline constexpr std::chrono::milliseconds kStopBound{10000};
+// How long a shutdown waits, in all, for the threads to end: at a shutdown Windows gives
+// its services a few seconds (5 s by default on current versions) before it ends them,
+// and the rest of the stop (the SDK's teardown) must fit in that time too.
+inline constexpr std::chrono::milliseconds kShutdownBound{3000};
 // The code of a stop that gave up on a thread: the system's "timeout period expired".
 inline constexpr uint32_t kErrorTimeout = 1460;
 
@@ -31,8 +35,14 @@ class CSampleService final : public CServiceBase, private frames::WorkerService 
   // the worker's exit event cannot be created.
   CSampleService(const wchar_t* serviceName, frames::HostState& state, service::HostSystem& system,
                  engine::SelectionWatcher& watcher,
-                 std::chrono::milliseconds stopBound = service::kStopBound);
+                 std::chrono::milliseconds stopBound = service::kStopBound,
+                 std::chrono::milliseconds shutdownBound = service::kShutdownBound);
   ~CSampleService() override;
+
+  // True while a thread that a failed start, stop or shutdown gave up on may still run:
+  // then nothing it uses (this service, the host's state) may be destroyed, and the
+  // process must end without destroying them.
+  bool ThreadsLeftRunning() const { return threadsLeftRunning_.load(); }
 
  protected:
   // Fails with service::SystemFailure when the start ends early (another instance runs,
@@ -43,6 +53,10 @@ class CSampleService final : public CServiceBase, private frames::WorkerService 
   // service::kErrorTimeout when a thread has not ended within the bound: then nothing a
   // thread may still use is released, and a later stop tries again.
   void OnStop() override;
+  // The stop's sequence within service::kShutdownBound: the DMFT is told, every thread
+  // ends and the SDK and the channel are released before the framework reports the
+  // service stopped. Fails as OnStop does.
+  void OnShutdown() override;
 
  private:
   void SignalWorkerExited() override { m_workerExitedEvent.Set(); }
@@ -50,18 +64,22 @@ class CSampleService final : public CServiceBase, private frames::WorkerService 
 
   void SetWorkingFolder();
   void SetCacheFolder();
-  // Releases what the start created and fails the start with `code`.
+  // Releases what the start created and fails the start with `code`, also when a thread
+  // did not end (that is said, naming the thread).
   [[noreturn]] void EndStartEarly(uint32_t code);
-  // Everything the stop does after its entry: 0, or the code it fails with.
-  uint32_t StopEverything();
-  // Waits for the threads, all within one bound; true when every one has ended.
-  bool AwaitThreads(uint32_t& error);
+  // Everything the stop does after its entry, its threads awaited within `bound`; `phase`
+  // names the operation in messages. 0, or the code it fails with.
+  uint32_t StopEverything(const char* phase, std::chrono::milliseconds bound);
+  // Waits for the threads, all within `bound`; true when every one has ended.
+  bool AwaitThreads(const char* phase, std::chrono::milliseconds bound, uint32_t& error);
 
   kernel::Event m_workerExitedEvent;
   frames::HostState& state_;
   service::HostSystem& system_;
   engine::SelectionWatcher& watcher_;
   const std::chrono::milliseconds stopBound_;
+  const std::chrono::milliseconds shutdownBound_;
+  std::atomic<bool> threadsLeftRunning_{false};
   char workingFolder_[service::kFolderChars] = {};
   frames::SetupLauncher setup_;
   frames::ProcessingThread processing_;

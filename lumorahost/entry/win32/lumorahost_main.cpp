@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "diagnostics/log_message.h"
@@ -32,6 +33,10 @@ int RunAsService() {
                    static_cast<unsigned long>(::GetLastError()));
     }
     ActiveService.store(nullptr);
+    // A thread that a failed start or stop gave up on may still use the service and the
+    // host's state: the process ends here, without destroying them, and the system closes
+    // what the thread holds.
+    if (service.ThreadsLeftRunning()) std::_Exit(static_cast<int>(service::kErrorTimeout));
     return 0;
   } catch (const service::SystemFailure& failure) {
     return static_cast<int>(failure.Code());

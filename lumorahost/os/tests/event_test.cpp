@@ -74,6 +74,30 @@ TEST(Event, OpenFindsOnlyLiveEvents) {
   EXPECT_EQ(afterClose.Error(), kErrorFileNotFound);
 }
 
+// Events and regions share one namespace: a name that a live object of one kind holds
+// cannot be created as the other kind, and is free again once that object is gone.
+TEST(Event, ANameHeldByARegionIsNoEventAndANameHeldByAnEventIsNoRegion) {
+  const std::string name = UniqueName("kinds");
+  {
+    SharedRegion region = SharedRegion::Create(name, 64);
+    ASSERT_TRUE(region);
+    const Event event = Event::Create(name, EventReset::Auto);
+    EXPECT_FALSE(event);
+    EXPECT_FALSE(event.AlreadyExisted());
+    EXPECT_EQ(event.Error(), kErrorInvalidHandle);
+  }
+  {
+    const Event event = Event::Create(name, EventReset::Auto);
+    ASSERT_TRUE(event);
+    EXPECT_FALSE(event.AlreadyExisted());
+    const SharedRegion region = SharedRegion::Create(name, 64);
+    EXPECT_FALSE(region);
+    EXPECT_FALSE(region.AlreadyExisted());
+    EXPECT_EQ(region.Error(), kErrorInvalidHandle);
+  }
+  EXPECT_TRUE(SharedRegion::Create(name, 64));
+}
+
 TEST(Event, DefaultEventFailsEveryOperation) {
   Event none;
   EXPECT_FALSE(none);

@@ -281,20 +281,100 @@ TEST_F(SampleServiceTest, AStopGivesUpOnAThreadThatDoesNotEndAndALaterStopFinish
   EXPECT_EQ(service.Status().dwCurrentState, 4u);
   EXPECT_EQ(service.Status().dwCheckPoint, 0u);
   ExpectInOrder({"LumoraSvc in OnStop",
-                 "LumoraSvc OnStop, MonitorRegistryKey has not ended within 200 ms: the effects "
-                 "SDK and the channel stay open.\n",
+                 "LumoraSvc OnStop, MonitorRegistryKey has not ended within 200 ms: the "
+                 "one-instance marker, the effects SDK and the channel stay open.\n",
                  "Service Stop failed w/err 0x000005b4"});
   EXPECT_EQ(Count("LumoraSvc OnStop, "), 1u);
   // Nothing a thread may still use is gone; the DMFT has been told to stop sending.
   EXPECT_NE(state_->Sdk.pKoRenderer.load(), nullptr);
   EXPECT_EQ(state_->Channel.pDMFTSharedData.load(), record);
   EXPECT_EQ(record->dwServerStatus, 0u);
+  EXPECT_TRUE(service.ThreadsLeftRunning());
 
   watcher_.watcherEnds = true;
   service.HandleStop();
   EXPECT_EQ(service.Status().dwCurrentState, 1u);
   EXPECT_EQ(state_->Sdk.pKoRenderer.load(), nullptr);
   EXPECT_EQ(state_->Channel.pDMFTSharedData.load(), nullptr);
+  EXPECT_FALSE(service.ThreadsLeftRunning());
+}
+
+// At a shutdown the framework reports the service stopped without its stop: the
+// service's own shutdown runs the whole stop, so the DMFT is told, no thread outlives the
+// service object, and the SDK and the channel are released before the report.
+TEST_F(SampleServiceTest, AShutdownTellsTheDmftEndsEveryThreadAndReleasesEverything) {
+  CSampleService service(L"LumoraSvc", *state_, system_, watcher_);
+  service.HandleStart(0, nullptr);
+  AwaitWorker();
+  const kernel::SharedRegion region =
+      kernel::SharedRegion::Open(DMFT_SHARED_MEMORY_NAME, DMFT_SHARED_MEMORY_BYTES);
+  ASSERT_TRUE(region);
+  const auto* record = static_cast<const DMFTSharedData*>(region.data());
+  ASSERT_EQ(record->dwServerStatus, 1u);
+
+  log_.Clear();
+  service.HandleControl(service::kControlShutdown);
+  EXPECT_EQ(service.Status().dwCurrentState, 1u);
+  EXPECT_EQ(service.Status().dwWin32ExitCode, 0u);
+  ExpectInOrder(
+      {"LumoraSvc in OnShutdown", "LumoraHostService ServiceWorkerEffectsThread exists."});
+  EXPECT_EQ(Count("LumoraSvc in OnStop"), 0u);
+  EXPECT_EQ(record->dwServerStatus, 0u);
+  EXPECT_EQ(watcher_.stopRequests, 1);
+  EXPECT_EQ(state_->Sdk.pKoRenderer.load(), nullptr);
+  EXPECT_EQ(state_->Channel.pDMFTSharedData.load(), nullptr);
+  EXPECT_FALSE(channel::CreateOneInstanceMarker().AlreadyExisted());
+  EXPECT_FALSE(service.ThreadsLeftRunning());
+}
+
+// A shutdown waits for the threads within its own, shorter bound; one that gives up is
+// not reported stopped, and the process is left to the system.
+TEST_F(SampleServiceTest, AShutdownGivesUpOnAThreadWithinItsOwnBound) {
+  watcher_.watcherEnds = false;
+  CSampleService service(L"LumoraSvc", *state_, system_, watcher_, milliseconds(60000),
+                         milliseconds(200));
+  service.HandleStart(0, nullptr);
+
+  log_.Clear();
+  service.HandleControl(service::kControlShutdown);
+  EXPECT_EQ(service.Status().dwCurrentState, 4u);
+  ExpectInOrder({"LumoraSvc in OnShutdown",
+                 "LumoraSvc OnShutdown, MonitorRegistryKey has not ended within 200 ms: the "
+                 "one-instance marker, the effects SDK and the channel stay open.\n",
+                 "Service Shutdown failed w/err 0x000005b4"});
+  EXPECT_TRUE(service.ThreadsLeftRunning());
+  EXPECT_NE(state_->Sdk.pKoRenderer.load(), nullptr);
+
+  watcher_.watcherEnds = true;
+  service.HandleStop();
+  EXPECT_EQ(service.Status().dwCurrentState, 1u);
+  EXPECT_FALSE(service.ThreadsLeftRunning());
+}
+
+// An early end of the start after a thread was started: the start fails with its own
+// cause, and a thread that does not end is named with what it keeps held.
+TEST_F(SampleServiceTest, AnEarlyEndWhoseThreadDoesNotEndFailsWithItsCauseAndNamesTheThread) {
+  // The LOCAL start event cannot be made: another kind of object holds its name.
+  const kernel::SharedRegion squatter =
+      kernel::SharedRegion::Create(channel::kLocalEventStartName, 64);
+  ASSERT_TRUE(squatter);
+  watcher_.watcherEnds = false;
+  CSampleService service(L"LumoraSvc", *state_, system_, watcher_, milliseconds(200));
+  service.HandleStart(0, nullptr);
+
+  EXPECT_EQ(service.Status().dwCurrentState, 1u);
+  EXPECT_EQ(service.Status().dwWin32ExitCode, 6u);
+  ExpectInOrder({"Lumora thread is monitoring registry change...",
+                 "LumoraSvc OnStart, MonitorRegistryKey has not ended within 200 ms: the "
+                 "one-instance marker, the effects SDK and the channel stay open.\n",
+                 "Service Start failed. failed w/err 0x00000006"});
+  EXPECT_TRUE(service.ThreadsLeftRunning());
+  EXPECT_TRUE(channel::CreateOneInstanceMarker().AlreadyExisted());
+
+  watcher_.watcherEnds = true;
+  service.HandleStop();
+  EXPECT_FALSE(service.ThreadsLeftRunning());
+  EXPECT_FALSE(channel::CreateOneInstanceMarker().AlreadyExisted());
 }
 
 TEST_F(SampleServiceTest, AStopReleasesADmftThatKeepsSendingWithWholeAnswers) {
