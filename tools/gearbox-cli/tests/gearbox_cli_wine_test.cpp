@@ -214,6 +214,8 @@ TEST(GearboxCli, TuneChecksTheTargetNameAndNeedsAConsole) {
     ASSERT_TRUE(result.started) << "the child did not start: error " << result.startError;
     EXPECT_EQ(result.exitCode, kMinusOne);
     EXPECT_EQ(result.out, c.out);
+    // Where gearbox would say that a block of ucrtbase.dll's heap was not one it could free.
+    EXPECT_EQ(result.err, "");
   }
   ::DeleteFileA((folder + "\\pnp_conf.json").c_str());
   ::RemoveDirectoryA(folder.c_str());

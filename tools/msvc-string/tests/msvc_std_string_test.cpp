@@ -13,7 +13,8 @@
 namespace msvc_string {
 namespace {
 
-// Blocks from the C library, each size asked and each block released recorded.
+// Blocks from the C library, each size asked, each block given and each block released
+// recorded.
 class RecordingHeap final : public RuntimeHeap {
  public:
   void* Allocate(size_t bytes) override {
@@ -21,6 +22,7 @@ class RecordingHeap final : public RuntimeHeap {
     if (refuse) return nullptr;
     void* block = std::malloc(bytes);
     std::memset(block, 0x5A, bytes);  // what a fresh block holds is not for the reader
+    given.push_back(block);
     return block;
   }
   void Release(void* block) override {
@@ -30,6 +32,7 @@ class RecordingHeap final : public RuntimeHeap {
 
   bool refuse = false;
   std::vector<size_t> asked;
+  std::vector<void*> given;
   std::vector<void*> released;
 };
 
@@ -57,6 +60,7 @@ TEST(MsvcStringArgument, BuildsEachFormAsMicrosoftsLibraryDoes) {
     RecordingHeap heap;
     StdStringArgument argument(text, heap);
     ASSERT_TRUE(argument.ok());
+    EXPECT_EQ(argument.Block(), heap.given.empty() ? nullptr : heap.given[0]);
     StdStringRecord* record = argument.Pass();
     EXPECT_EQ(record->size, c.length);
     EXPECT_EQ(record->capacity, c.capacity);
@@ -73,12 +77,13 @@ TEST(MsvcStringArgument, BuildsEachFormAsMicrosoftsLibraryDoes) {
       EXPECT_EQ(textAt % 32, 0u);
       uintptr_t blockAt = 0;
       std::memcpy(&blockAt, record->text.heap_text - 8, sizeof blockAt);
+      EXPECT_EQ(reinterpret_cast<void*>(blockAt), heap.given[0]);
       EXPECT_GE(textAt - blockAt, 8u);
       EXPECT_LE(textAt - blockAt, 39u);
-      std::free(reinterpret_cast<void*>(blockAt));
     } else {
-      std::free(record->text.heap_text);
+      EXPECT_EQ(record->text.heap_text, heap.given[0]);
     }
+    std::free(heap.given[0]);
     EXPECT_TRUE(heap.released.empty()) << "a passed argument is the callee's to destroy";
   }
 }
