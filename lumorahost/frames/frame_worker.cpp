@@ -2,6 +2,7 @@
 #include "frames/frame_worker.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 #include "diagnostics/log_message.h"
@@ -19,9 +20,18 @@ bool Empty(const DMFTSharedData& record) {
 
 class Worker {
  public:
-  Worker(WorkerService& service, HostState& state, SetupLauncher& setup,
-         const std::atomic<int32_t>& stopRequested)
-      : service_(service), state_(state), setup_(setup), stopRequested_(stopRequested) {}
+  Worker(WorkerService& service, HostState& state, SetupStarter& setup,
+         const std::atomic<int32_t>& stopRequested, diagnostics::MillisecondClock clock)
+      : service_(service),
+        state_(state),
+        setup_(setup),
+        stopRequested_(stopRequested),
+        sizeRule_(clock),
+        waitFailed_(clock),
+        unknownCommand_(clock),
+        emptyInput_(clock),
+        emptyAnswer_(clock),
+        setupNotStarted_(clock) {}
 
   void Run() {
     service_.LogServiceInformation(L"LumoraHostService ServiceWorkerEffectsThread starts.");
@@ -68,7 +78,11 @@ class Worker {
     bool handedOver = false;
     switch (command) {
       case CMD_SETUP:
-        state_.Frame.isSetupInProgress.store(1);
+        // Each CMD_SETUP opens a period of its own, so that the processing thread ends it
+        // only with a frame handed over in it: a frame of the stream before, finished
+        // after this, must not end it.
+        setupPeriod_ = setupPeriod_ == INT32_MAX ? 1 : setupPeriod_ + 1;
+        state_.Frame.isSetupInProgress.store(setupPeriod_);
         LogMessageA(
             "%s, case CMD_SETUP: FrameMediaFormat=%d, ww=%d, hh=%d, stride=%d, "
             "isKoSDKSetupDone=%d\n",
@@ -102,13 +116,16 @@ class Worker {
     if (selection != state_.KoSDKEffectEnum.load() && state_.isKoSDKSetupDone.load() == 1) {
       state_.isKoSDKSetupDone.store(0);
       uint32_t error = 0;
-      if (!setup_.Start(error)) {
-        // Without a run nobody would set the flag again and the answers would stay
-        // frozen: it goes back, and the next frame tries again.
-        LogMessageA("%s, CreateThread of Setup_KOSDK_Effect_ThreadFunction failed with %d\n",
-                    kWorkerName, static_cast<int>(error));
-        state_.isKoSDKSetupDone.store(1);
+      const SetupStarter::Outcome started = setup_.Start(error);
+      if (started == SetupStarter::Outcome::Failed) {
+        setupNotStarted_.LogA(
+            "%s, CreateThread of Setup_KOSDK_Effect_ThreadFunction failed with %d\n", kWorkerName,
+            static_cast<int>(error));
       }
+      // Without a run nobody would set the flag again and the answers would stay frozen:
+      // it goes back, and the next frame tries again (a refusal because the stop has
+      // begun is no failure: the worker is about to leave).
+      if (started != SetupStarter::Outcome::Started) state_.isKoSDKSetupDone.store(1);
       selection = state_.NewKoSDKEffectEnum.load();
     }
 
@@ -125,8 +142,9 @@ class Worker {
         emptyInput_.LogA("Server: ==> An empty input frame, skip it...\n");
         state_.Channel.hLocalEventCompleteProc.Set();
       } else if (idle) {
-        std::memcpy(state_.Buffers.InputFrameBuffer.data(), record.frameData, frameSize);
-        handed_ = HandedFrame{geometry, frameSize};
+        const uint32_t input = state_.Path.nextInput.load();
+        std::memcpy(state_.InputBuffer(input), record.frameData, frameSize);
+        handed_ = HandedFrame{geometry, frameSize, input, state_.Frame.isSetupInProgress.load()};
         state_.Path.handed = handed_;
         state_.Path.handedOver.fetch_add(1, std::memory_order_relaxed);
         handedNow = true;
@@ -139,7 +157,7 @@ class Worker {
                         kWorkerName);
       // The frame last handed over, only when it has this request's geometry.
       if (handed_.frameSize == frameSize && handed_.geometry == geometry) {
-        std::memcpy(record.frameData, state_.Buffers.InputFrameBuffer.data(), frameSize);
+        std::memcpy(record.frameData, state_.InputBuffer(handed_.input), frameSize);
       }
     }
     return handedNow;
@@ -157,29 +175,33 @@ class Worker {
 
   WorkerService& service_;
   HostState& state_;
-  SetupLauncher& setup_;
+  SetupStarter& setup_;
   const std::atomic<int32_t>& stopRequested_;
   channel::FrameSizeRule sizeRule_;
-  HandedFrame handed_{};  // what InputFrameBuffer holds; the worker is its only writer
+  // The frame last handed over; the worker is the only writer of the input buffers.
+  HandedFrame handed_{};
+  int32_t setupPeriod_ = 0;  // the number of the last CMD_SETUP's period
   diagnostics::RepeatedMessage waitFailed_;
   diagnostics::RepeatedMessage unknownCommand_;
   diagnostics::RepeatedMessage emptyInput_;
   diagnostics::RepeatedMessage emptyAnswer_;
+  diagnostics::RepeatedMessage setupNotStarted_;
 };
 
 }  // namespace
 
-void ServiceWorkerEffectsThread(WorkerService& service, HostState& state, SetupLauncher& setup,
-                                const std::atomic<int32_t>& stopRequested) {
-  Worker(service, state, setup, stopRequested).Run();
+void ServiceWorkerEffectsThread(WorkerService& service, HostState& state, SetupStarter& setup,
+                                const std::atomic<int32_t>& stopRequested,
+                                diagnostics::MillisecondClock clock) {
+  Worker(service, state, setup, stopRequested, clock).Run();
 }
 
-bool WorkerThread::Start(WorkerService& service, HostState& state, SetupLauncher& setup,
+bool WorkerThread::Start(WorkerService& service, HostState& state, SetupStarter& setup,
                          uint32_t& error) {
   return thread_.Start(
       [this, &service, &state, &setup] {
         try {
-          ServiceWorkerEffectsThread(service, state, setup, stopRequested_);
+          ServiceWorkerEffectsThread(service, state, setup, stopRequested_, clock_);
         } catch (...) {
           LogMessageA("ServiceWorkerEffectsThread: an exception ended the worker.\n");
           service.SignalWorkerExited();

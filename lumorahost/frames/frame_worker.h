@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "diagnostics/repeated_message.h"
 #include "frames/host_state.h"
 #include "frames/setup_launcher.h"
 #include "os/awaitable_thread.h"
@@ -27,21 +28,24 @@ class WorkerService {
 
 // The worker's loop over `state`, until `stopRequested` is found raised. The channel's
 // events are not closed here: the stop closes them once every thread that uses them has
-// ended.
-void ServiceWorkerEffectsThread(WorkerService& service, HostState& state, SetupLauncher& setup,
-                                const std::atomic<int32_t>& stopRequested);
+// ended. Its repeating messages are timed by `clock`.
+void ServiceWorkerEffectsThread(
+    WorkerService& service, HostState& state, SetupStarter& setup,
+    const std::atomic<int32_t>& stopRequested,
+    diagnostics::MillisecondClock clock = diagnostics::SteadyMilliseconds);
 
 // Owns the worker's thread and its stop signal; the stop raises the signal, wakes the
 // worker through the channel's start event and waits for it. Going away, the owner waits a
 // while.
 class WorkerThread {
  public:
-  WorkerThread() = default;
+  explicit WorkerThread(diagnostics::MillisecondClock clock = diagnostics::SteadyMilliseconds)
+      : clock_(clock) {}
   ~WorkerThread() { WaitFor(threads::kOwnerEndWait); }
   WorkerThread(const WorkerThread&) = delete;
   WorkerThread& operator=(const WorkerThread&) = delete;
 
-  bool Start(WorkerService& service, HostState& state, SetupLauncher& setup, uint32_t& error);
+  bool Start(WorkerService& service, HostState& state, SetupStarter& setup, uint32_t& error);
   void RequestStop() { stopRequested_.store(1); }
   // True once the thread has ended (or none was started); false when it still runs
   // after `bound`.
@@ -50,6 +54,7 @@ class WorkerThread {
   bool Started() const { return thread_.Started(); }
 
  private:
+  const diagnostics::MillisecondClock clock_;
   std::atomic<int32_t> stopRequested_{0};
   threads::AwaitableThread thread_;
 };

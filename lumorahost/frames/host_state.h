@@ -4,6 +4,8 @@
 // service hands it to each thread.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/engine_state.h"
 #include "frames/frame_path.h"
 
@@ -11,6 +13,11 @@ namespace frames {
 
 struct HostState : engine::EngineState {
   explicit HostState(const engine::EngineServices& services) : EngineState(services) {}
+
+  // The input buffers a frame is handed over in: 0 InputFrameBuffer, 1 the spare.
+  uint8_t* InputBuffer(uint32_t index) {
+    return index == 0 ? Buffers.InputFrameBuffer.data() : Path.SpareInputBuffer.data();
+  }
 
   FramePath Path;
 };

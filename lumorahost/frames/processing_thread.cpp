@@ -10,12 +10,13 @@ namespace frames {
 namespace {
 
 // The transform of the frame handed over, into the next result buffer, with the dumps of
-// every N-th frame; then the result published, or the last one withdrawn.
+// every N-th frame; then the result published, or the last one withdrawn. The frame's
+// set-up period, if any, ends with it.
 void ProcessHandedFrame(HostState& state, uint32_t& counter) {
   FramePath& Path = state.Path;
   engine::FrameTransformer& transformer = state.Transformer;
   const HandedFrame frame = Path.handed;
-  uint8_t* const input = state.Buffers.InputFrameBuffer.data();
+  uint8_t* const input = state.InputBuffer(frame.input);
   uint8_t* const output = Path.results.WriteBuffer();
   const uint32_t interval = state.DumpFrameInterval.load();
   const bool dumping = interval != 0 && counter == interval;
@@ -50,11 +51,14 @@ void ProcessHandedFrame(HostState& state, uint32_t& counter) {
 
   // Only the SDK's own result is handed back; anything else withdraws the last result, so
   // the worker answers requests with their own input until the SDK delivers again.
-  if (result == engine::TransformResult::SdkKeptOutput) {
+  if (result == engine::TransformResult::SdkKeptFrame) {
     // The SDK answered for any frame it kept before this one was submitted, so a buffer
     // still lent is free again.
     if (Path.results.HasLentBuffer()) Path.results.ReturnLentBuffer();
     Path.results.LendWriteBuffer();
+    // The SDK still reads this frame's input: the next frame goes into the other buffer,
+    // which it let go when it answered for the frame it kept before.
+    Path.nextInput.store(frame.input ^ 1u);
   }
   ResultTag tag;
   tag.valid = result == engine::TransformResult::Processed;
@@ -62,6 +66,11 @@ void ProcessHandedFrame(HostState& state, uint32_t& counter) {
   tag.frameSize = frame.frameSize;
   Path.results.Publish(tag);
   if (Path.results.HasLentBuffer() && !transformer.SdkStillBusy()) Path.results.ReturnLentBuffer();
+
+  // One operation, so a CMD_SETUP that the worker takes meanwhile is never cleared: it
+  // opened a period of its own, which only a frame handed over in it ends.
+  int32_t period = frame.setupPeriod;
+  if (period != 0) state.Frame.isSetupInProgress.compare_exchange_strong(period, 0);
 }
 
 }  // namespace
@@ -80,7 +89,7 @@ int32_t LocalProcessEffectFunction(HostState& state, const std::atomic<int32_t>&
     }
     if (stopRequested.load() != 0) break;
     ProcessHandedFrame(state, counter);
-    if (state.Frame.isSetupInProgress.load() != 0) state.Frame.isSetupInProgress.store(0);
+    // The idle token goes back: only this thread hands it out after a frame.
     state.Channel.hLocalEventCompleteProc.Set();
     ++counter;
   }

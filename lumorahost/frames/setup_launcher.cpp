@@ -3,21 +3,30 @@
 
 namespace frames {
 
-bool SetupLauncher::Start(uint32_t& error) {
+SetupStarter::Outcome SetupLauncher::Start(uint32_t& error) {
   std::lock_guard lock(mutex_);
   error = 0;
-  if (stopping_) return false;
+  if (stopping_) return Outcome::StopRequested;
   // The worker starts a run only after the last one has said it is done, so this join
   // only waits for that thread to return.
   thread_.WaitFor(threads::kWaitWithoutBound);
-  return thread_.Start([this] { procedure_(&run_); }, error);
+  return thread_.Start([this] { procedure_(&run_); }, error) ? Outcome::Started : Outcome::Failed;
+}
+
+// Under the lock that every start holds: a start has either run to its end before this,
+// or finds the refusal.
+void SetupLauncher::RefuseStarts() {
+  std::lock_guard lock(mutex_);
+  stopping_ = true;
+}
+
+void SetupLauncher::RequestStop() {
+  RefuseStarts();
+  stopRequested_.store(1);
 }
 
 bool SetupLauncher::StopAndWait(std::chrono::milliseconds bound) {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
+  RefuseStarts();
   return thread_.WaitFor(bound);
 }
 

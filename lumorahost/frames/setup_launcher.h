@@ -1,6 +1,6 @@
 // Starts the effect set-up thread for the frame worker, one run at a time, and lets the
-// stop wait for a run that is under way: no run starts once the stop has begun. Owns the
-// runs' stop signal, which each run is handed with the host's state.
+// stop wait for a run that is under way: no run starts once the stop has been requested.
+// Owns the runs' stop signal, which each run is handed with the host's state.
 #pragma once
 
 #include <atomic>
@@ -13,7 +13,21 @@
 
 namespace frames {
 
-class SetupLauncher {
+// What the frame worker asks of the launcher: a run of the set-up on a thread of its own.
+class SetupStarter {
+ public:
+  enum class Outcome {
+    Started,
+    StopRequested,  // the stop has begun: no run may start, and none is missing
+    Failed          // the thread could not be started; the system's reason is in `error`
+  };
+  virtual Outcome Start(uint32_t& error) = 0;
+
+ protected:
+  ~SetupStarter() = default;
+};
+
+class SetupLauncher final : public SetupStarter {
  public:
   using Procedure = unsigned long (*)(void*) noexcept;
 
@@ -25,22 +39,24 @@ class SetupLauncher {
 
   // Runs the procedure once on the calling thread (the service's start does).
   void RunHere() { procedure_(&run_); }
-  // Starts a run of the procedure on a thread of its own. False, with the system's
-  // reason in `error`, when the thread could not be started or the stop has begun (then
-  // `error` is 0).
-  bool Start(uint32_t& error);
-  // Raises the runs' stop signal: a run no longer marks the record ready.
-  void RequestStop() { stopRequested_.store(1); }
+  // Starts a run of the procedure on a thread of its own; `error` is 0 unless it Failed.
+  Outcome Start(uint32_t& error) override;
+  // Refuses every later start and raises the runs' stop signal (a run no longer marks the
+  // record ready). A start under way on another thread finishes first, so once this
+  // returns no run starts any more.
+  void RequestStop();
   // Refuses every later start and waits for the run under way, if any, at most `bound`.
   // True when no run is under way any more. One thread at a time calls it.
   bool StopAndWait(std::chrono::milliseconds bound = threads::kWaitWithoutBound);
 
  private:
+  void RefuseStarts();
+
   const Procedure procedure_;
   std::atomic<int32_t> stopRequested_{0};
   engine::SetupRun run_;
   std::mutex mutex_;
-  threads::AwaitableThread thread_;  // after the stop has begun, only StopAndWait touches it
+  threads::AwaitableThread thread_;  // once the stop is requested, only StopAndWait touches it
   bool stopping_ = false;
 };
 

@@ -171,10 +171,12 @@ uint32_t CSampleService::StopEverything(const char* phase, std::chrono::millisec
   }
   worker_.RequestStop();
   // The worker wakes on the start event and, after its last write into the record,
-  // releases a DMFT that waits; the completion event is left to it.
+  // releases a DMFT that waits; the completion event is left to it. The LOCAL completion
+  // event is left alone: it is the processing thread's idle token, which nobody waits
+  // for, and set here while a transform runs it would let the worker write the frame the
+  // SDK is reading.
   state_.Channel.hEventStartProc.Set();
   state_.Channel.hLocalEventStartProc.Set();
-  state_.Channel.hLocalEventCompleteProc.Set();
   watcher_.Wake();
 
   uint32_t error = 0;

@@ -201,12 +201,12 @@ TransformResult FrameTransformer::Transform(const TransformFrame& frame, Variant
     memory.sdkBusy = kept;
     if (variant == Variant::NoResize) {
       memory.noResizeSyncFailed.LogA("SyncOperation failed!\n");
-      return kept ? TransformResult::SdkKeptOutput : TransformResult::OutputUntouched;
+      return kept ? TransformResult::SdkKeptFrame : TransformResult::OutputUntouched;
     }
     memory.resizeSyncFailed.LogA(
         "KoSDK SyncOperation failed! KoExpVimaStatus = %d, GetLastError = %d, framesize:[%d,%d]\n",
         status, error, SdkInputImage.width, SdkInputImage.height);
-    if (kept && !size.scaled) return TransformResult::SdkKeptOutput;
+    if (kept && !size.scaled) return TransformResult::SdkKeptFrame;
     CopyThrough(frame);
     return TransformResult::PassedThrough;
   }

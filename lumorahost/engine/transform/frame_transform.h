@@ -1,7 +1,8 @@
 // The frame transform: one camera frame through the SDK with the effects that are set
 // up. The caller hands in the frame's geometry, its input and the buffer for the result;
-// nobody else may read that buffer until the transform has returned, and while the SDK
-// still owns a frame (SdkStillBusy) not the buffer of that frame either.
+// nobody may write the input or read the result buffer until the transform has returned,
+// and while the SDK still owns a frame it kept (SdkStillBusy) neither that frame's input
+// nor its result buffer.
 #pragma once
 
 #include <cstddef>
@@ -29,9 +30,10 @@ enum class TransformResult {
   Processed,        // the result is the SDK's
   PassedThrough,    // the result is a copy of the input
   OutputUntouched,  // the 2-byte format's failed sync: the result buffer was not written
-  SdkKeptOutput     // a sync ran out while the SDK was writing the result buffer itself:
-                    // it was not written here and may still be written by the SDK, so it
-                    // must not be handed on or reused while SdkStillBusy()
+  SdkKeptFrame      // a sync ran out on a frame the SDK was given as it came (not
+                    // scaled): the SDK still reads its input and may still write its
+                    // result buffer, so neither may be written, nor the result handed on,
+                    // while SdkStillBusy()
 };
 
 struct TransformSettings {
@@ -59,8 +61,8 @@ class FrameTransformer {
   TransformResult TransformNoResize(const TransformFrame& frame);
 
   // True from a sync that ran out until the SDK has answered for that frame: until then
-  // every frame passes through, and the buffer that frame was to be written into may
-  // still be written by the SDK.
+  // every frame passes through, the SDK may still read that frame's input, and the buffer
+  // that frame was to be written into may still be written by the SDK.
   bool SdkStillBusy() const;
 
   // The records of the frame handed to the SDK and of the result it writes.

@@ -9,9 +9,9 @@
 
 namespace frames::testing {
 
-RunningFramePath::RunningFramePath(uint32_t selection)
-    : state_(std::make_unique<HostState>(
-          engine::EngineServices{engine::SystemMediaClock(), engine::SystemFrameDumps()})),
+RunningFramePath::RunningFramePath(uint32_t selection, const engine::TransformSettings& transform)
+    : state_(std::make_unique<HostState>(engine::EngineServices{
+          engine::SystemMediaClock(), engine::SystemFrameDumps(), transform})),
       setup_(*state_, Setup_KOSDK_Effect_ThreadFunction) {
   HostState& state = *state_;
   if (InitKoSDKSupportThreadFunction(state.Sdk, state.clock) != 0) return;

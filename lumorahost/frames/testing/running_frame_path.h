@@ -2,6 +2,7 @@
 // host state of its own, as the service's start brings it up (the SDK stand-in, the
 // channel, a first set-up of `selection`, the processing thread, the worker), with the
 // DMFT's side of the channel to send requests, and taken down again in the stop's order.
+// The transform takes `transform`'s settings (a test shortens the sync's bound with them).
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,7 @@ namespace frames::testing {
 
 class RunningFramePath {
  public:
-  explicit RunningFramePath(uint32_t selection);
+  explicit RunningFramePath(uint32_t selection, const engine::TransformSettings& transform = {});
   ~RunningFramePath();
   RunningFramePath(const RunningFramePath&) = delete;
   RunningFramePath& operator=(const RunningFramePath&) = delete;

@@ -2,7 +2,8 @@
 // worker, the processing thread, the transform and the SDK stand-in, while the selection
 // changes, CMD_SETUP arrives, the SDK slows down and refuses frames, and the geometry
 // changes mid-stream. Every request must get exactly one completion, and its answer must
-// be its own input or one whole processed frame of its own geometry.
+// be its own input or one whole processed frame of its own geometry. And frames that the
+// SDK keeps past the sync's bound, with the stream going on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,6 +119,41 @@ TEST(FramePathStress, EveryRequestGetsOneWholeAnswer) {
   EXPECT_EQ(extra, 0);
   EXPECT_EQ(wrong, 0) << "first: " << firstWrong;
   EXPECT_GT(processed, kRequests / 10) << own << " answered with their own input";
+}
+
+// A frame the SDK keeps past the sync's bound (0 ms here) keeps its input: the stand-in
+// reads a frame's input only once its delay is over, long after the bound, while the
+// stream goes on and the frames after it pass by. Under ThreadSanitizer a worker that
+// copied the next frame over the one the SDK reads is reported.
+TEST(FramePathStress, AFrameTheSdkKeepsKeepsItsInput) {
+  koexp_standin::StandinFaults faults;
+  faults.SetFrameDelayMs(20);
+  engine::TransformSettings transform;
+  transform.syncLimitMs = 0;
+  testing::RunningFramePath service(0x1, transform);
+  ASSERT_TRUE(service.Running());
+  const Stream streams[] = {{{640, 480, 640, 1}, 20}, {{640, 480, 1280, 2}, 80}};
+  constexpr int kRequests = 150;
+  for (const Stream& stream : streams) {
+    SCOPED_TRACE(stream.geometry.mediaFormat);
+    const uint32_t submittedBefore = faults.Calls("ProcessingFrame.Submitted");
+    int missing = 0, wrong = 0;
+    for (int n = 0; n < kRequests; ++n) {
+      service.Header(stream.geometry, CMD_PROCESS);
+      FillFrame(service.record->frameData, stream.geometry,
+                static_cast<uint8_t>(stream.firstStamp + n % 30));
+      if (!service.Send()) {
+        ++missing;
+        continue;
+      }
+      uint8_t answered = 0;
+      if (!WholeFrameOf(service.record->frameData, stream, answered)) ++wrong;
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(wrong, 0);
+    // The SDK kept frame after frame (each outlasts the bound), not only the first.
+    EXPECT_GE(faults.Calls("ProcessingFrame.Submitted") - submittedBefore, 3u);
+  }
 }
 
 }  // namespace

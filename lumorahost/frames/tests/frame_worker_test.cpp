@@ -1,5 +1,6 @@
 // The frame worker against an in-process DMFT; the test plays the processing thread where
-// it must control when results are finished, and a fake set-up run.
+// it must control when results are finished, a fake set-up run, a launcher that can be
+// made to fail, and the clock of the repeating messages.
 #include "frames/frame_worker.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,29 @@ unsigned long InstantSetup(void* parameter) noexcept {
   return 0;
 }
 
+// The clock of the worker's repeating messages, moved by hand.
+std::atomic<uint64_t> messageClockMs{0};
+uint64_t MessageClock() { return messageClockMs.load(); }
+
+// The launcher as the worker sees it, or a thread that cannot be started.
+class FailableStarter final : public SetupStarter {
+ public:
+  explicit FailableStarter(SetupLauncher& launcher) : launcher_(launcher) {}
+  Outcome Start(uint32_t& error) override {
+    ++attempts;
+    if (const uint32_t code = failWith.load()) {
+      error = code;
+      return Outcome::Failed;
+    }
+    return launcher_.Start(error);
+  }
+  std::atomic<uint32_t> failWith{0};
+  std::atomic<int> attempts{0};
+
+ private:
+  SetupLauncher& launcher_;
+};
+
 class FakeService final : public WorkerService {
  public:
   std::atomic<bool> exited{false};
@@ -78,7 +102,8 @@ class FrameWorkerTest : public ::testing::Test {
     handedTaken_ = state_->Path.handedOver.load();
     uint32_t error = 0;
     setupRuns = 0;
-    EXPECT_TRUE(worker_.Start(service_, *state_, setup_, error));
+    messageClockMs = 0;
+    EXPECT_TRUE(worker_.Start(service_, *state_, starter_, error));
     // The worker's first entry; the channel's creation wrote one before.
     while (log_.Texts().back() != L"LumoraHostService ServiceWorkerEffectsThread starts.") {
       std::this_thread::yield();
@@ -118,8 +143,8 @@ class FrameWorkerTest : public ::testing::Test {
     std::fill_n(bytes.begin() + 1, 3, inner);
     return bytes;
   }
-  // Plays the processing thread for one handed frame: waits for it and publishes a
-  // result whose bytes all hold `value`.
+  // Plays the processing thread for one handed frame: waits for it, publishes a result
+  // whose bytes all hold `value`, and ends the frame's set-up period.
   channel::FrameGeometry FinishHandedFrame(uint8_t value, bool valid = true) {
     EXPECT_EQ(state_->Channel.hLocalEventStartProc.Wait(5000), WaitResult::Signaled)
         << "nothing handed over";
@@ -131,7 +156,8 @@ class FrameWorkerTest : public ::testing::Test {
     tag.geometry = handed.geometry;
     tag.frameSize = handed.frameSize;
     state_->Path.results.Publish(tag);
-    state_->Frame.isSetupInProgress.store(0);
+    int32_t period = handed.setupPeriod;
+    if (period != 0) state_->Frame.isSetupInProgress.compare_exchange_strong(period, 0);
     state_->Channel.hLocalEventCompleteProc.Set();
     return handed.geometry;
   }
@@ -156,7 +182,8 @@ class FrameWorkerTest : public ::testing::Test {
       std::make_unique<HostState>(engine::EngineServices{clock_, dumps_});
   FakeService service_;
   SetupLauncher setup_{*state_, InstantSetup};
-  WorkerThread worker_;
+  FailableStarter starter_{setup_};
+  WorkerThread worker_{MessageClock};
   bool workerStopped_ = false;
   DMFTSharedData* record_ = nullptr;
   kernel::Event start_, complete_;
@@ -236,6 +263,26 @@ TEST_F(FrameWorkerTest, AnEmptyFrameIsNotHandedOverAndAnEmptyAnswerFallsBackToTh
   EXPECT_EQ(FinishHandedFrame(131), kVga);
 }
 
+// After a frame the SDK kept, the processing thread names the other input buffer: the
+// next frame goes there, the kept one stays as it was, and an empty answer falls back to
+// the frame last handed over, wherever it is.
+TEST_F(FrameWorkerTest, AFrameGoesIntoTheInputBufferTheProcessingThreadNames) {
+  state_->NewKoSDKEffectEnum.store(0x1);
+  state_->KoSDKEffectEnum.store(0x1);
+  std::fill_n(state_->Buffers.InputFrameBuffer.begin(), SizeOf(kVga), 0x44);
+  state_->Path.nextInput.store(1);
+  Request(CMD_PROCESS, kVga, 90);
+  FinishHandedFrame(0);  // an empty result
+  EXPECT_EQ(state_->Path.handed.input, 1u);
+  const Bytes spare(state_->Path.SpareInputBuffer.begin(),
+                    state_->Path.SpareInputBuffer.begin() + SizeOf(kVga));
+  EXPECT_EQ(spare, Frame(kVga, 90));
+  EXPECT_TRUE(std::all_of(state_->Buffers.InputFrameBuffer.begin(),
+                          state_->Buffers.InputFrameBuffer.begin() + SizeOf(kVga),
+                          [](uint8_t b) { return b == 0x44; }));
+  EXPECT_EQ(Request(CMD_PROCESS, kVga, 9, 0), Frame(kVga, 90));
+}
+
 TEST_F(FrameWorkerTest, AResultOfAnotherGeometryIsNeverTheAnswer) {
   state_->NewKoSDKEffectEnum.store(0x1);
   state_->KoSDKEffectEnum.store(0x1);
@@ -284,18 +331,44 @@ TEST_F(FrameWorkerTest, OnlyASignalledPollMeansIdle) {
   EXPECT_TRUE(NothingHanded());
 }
 
-TEST_F(FrameWorkerTest, ASetupThatCannotStartIsReportedAndTriedAgain) {
-  setup_.StopAndWait();  // every start is refused from now on
-  state_->NewKoSDKEffectEnum.store(0x1);
-  Request(CMD_PROCESS, kVga, 80);
-  Request(CMD_PROCESS, kVga, 81);
-  EXPECT_EQ(state_->isKoSDKSetupDone.load(), 1);
-  EXPECT_EQ(Messages(),
-            (std::vector<std::string>(
-                2,
-                "KoSDKServerImageEffectsThread, CreateThread of Setup_KOSDK_Effect_ThreadFunction "
-                "failed with 0\n")));
-  EXPECT_EQ(setupRuns.load(), 0);
+// A set-up that does not start leaves the done mark set, so the next frame tries again. A
+// thread that cannot be started is reported with the system's reason, at most once a
+// second; a start refused because the stop has begun is no failure and says nothing.
+TEST_F(FrameWorkerTest, ASetupThatDoesNotStartIsTriedAgainAndOnlyAFailureIsReported) {
+  const std::string failed =
+      "KoSDKServerImageEffectsThread, CreateThread of Setup_KOSDK_Effect_ThreadFunction failed "
+      "with 8\n";
+  struct Case {
+    const char* name;
+    bool stopRequested;  // else the thread cannot be started (8: not enough memory)
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"stop requested", true, {}},
+      {"thread not started",
+       false,
+       {failed, failed + "(left out 1 times since it was last written)\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.stopRequested) {
+      setup_.RequestStop();
+      starter_.failWith = 0;
+    } else {
+      starter_.failWith = 8;
+    }
+    starter_.attempts = 0;
+    state_->NewKoSDKEffectEnum.store(state_->KoSDKEffectEnum.load() ^ 0x1);
+    // Two frames in the same second, then one a second later.
+    Request(CMD_PROCESS, kVga, 80);
+    Request(CMD_PROCESS, kVga, 81);
+    messageClockMs += 1000;
+    Request(CMD_PROCESS, kVga, 82);
+    EXPECT_EQ(starter_.attempts.load(), 3);
+    EXPECT_EQ(state_->isKoSDKSetupDone.load(), 1);
+    EXPECT_EQ(Messages(), c.messages);
+    EXPECT_EQ(setupRuns.load(), 0);
+  }
 }
 
 TEST_F(FrameWorkerTest, TheStopGivesOneMoreCompletionWithoutTouchingTheRecord) {

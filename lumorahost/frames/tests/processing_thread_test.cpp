@@ -1,6 +1,7 @@
 // The processing thread against a fake SDK: a frame handed over comes back as a published
 // result and an idle signal; dumps every N-th frame with the duration; the format codes;
-// the end of a CMD_SETUP period; a stop that wakes the thread without a transform.
+// the end of a CMD_SETUP period, and only by a frame of that period; a stop that wakes the
+// thread without a transform; the buffers of a frame the SDK keeps.
 #include "frames/processing_thread.h"
 
 #include <gtest/gtest.h>
@@ -60,12 +61,17 @@ class ProcessingThreadTest : public ::testing::Test {
     return names;
   }
 
-  // Hands a flat frame over as the worker does and waits until the thread is idle again.
+  // Hands a flat frame over as the worker does: once the thread is idle, into the input
+  // buffer it names, in the set-up period in force.
   void HandOver(uint32_t format, uint8_t value = 100) {
     ASSERT_EQ(state_->Channel.hLocalEventCompleteProc.Wait(5000), WaitResult::Signaled);
     const uint32_t size = 64 * 32 * (format == 1 ? 3 : 4) / 2;
-    std::fill_n(state_->Buffers.InputFrameBuffer.begin(), size, value);
-    state_->Path.handed = HandedFrame{{64, 32, format == 1 ? 64u : 128u, format}, size};
+    const uint32_t input = state_->Path.nextInput.load();
+    std::fill_n(state_->InputBuffer(input), size, value);
+    state_->Path.handed = HandedFrame{{64, 32, format == 1 ? 64u : 128u, format},
+                                      size,
+                                      input,
+                                      state_->Frame.isSetupInProgress.load()};
     state_->Channel.hLocalEventStartProc.Set();
   }
   void WaitIdle() {
@@ -140,6 +146,30 @@ TEST_F(ProcessingThreadTest, AFrameEndsTheSetupPeriod) {
   EXPECT_EQ(state_->Frame.isSetupInProgress.load(), 0);
 }
 
+// A CMD_SETUP that the worker takes while a frame is in the SDK opens a period of its own,
+// which that frame (of the stream before) must not end: the worker would answer the new
+// stream with the old one's result. The SDK's seam takes the CMD_SETUP in the middle of
+// the transform, as the worker does on its own thread.
+TEST_F(ProcessingThreadTest, OnlyAFrameHandedOverInASetupPeriodEndsIt) {
+  struct Case {
+    int32_t periodAtHandOver;
+    int32_t cmdSetupDuringTransform;  // the period the worker opens meanwhile, 0 for none
+    int32_t expectedAfter;
+  };
+  const Case cases[] = {{1, 0, 0}, {1, 2, 2}, {0, 3, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.periodAtHandOver << " then " << c.cmdSetupDuringTransform);
+    state_->Frame.isSetupInProgress.store(c.periodAtHandOver);
+    sdk_.onProcessingFrame = [this, c] {
+      if (c.cmdSetupDuringTransform != 0)
+        state_->Frame.isSetupInProgress.store(c.cmdSetupDuringTransform);
+    };
+    HandOver(1);
+    WaitIdle();
+    EXPECT_EQ(state_->Frame.isSetupInProgress.load(), c.expectedAfter);
+  }
+}
+
 TEST_F(ProcessingThreadTest, TheStopWakesTheThreadWhichLeavesWithoutATransform) {
   HandOver(1);
   WaitIdle();
@@ -164,6 +194,40 @@ TEST_F(ProcessingThreadTest, TheBufferTheSdkKeptIsNotReusedUntilItAnswers) {
   WaitIdle();
   EXPECT_FALSE(state_->Path.results.HasLentBuffer());  // the SDK answered: the buffer is back
   EXPECT_NE(sdk_.lastOutput.data, kept);
+  EXPECT_TRUE(state_->Path.results.Newest().tag.valid);
+}
+
+// The SDK keeps reading the input of a frame it kept: the worker is turned to the other
+// input buffer until the SDK has answered, and so in turn for each frame it keeps.
+TEST_F(ProcessingThreadTest, AFrameTheSdkKeepsKeepsItsInputBuffer) {
+  engine::TransformSettings settings;
+  settings.syncLimitMs = 0;
+  StartHost(settings);
+  const uint8_t* const buffers[] = {state_->Buffers.InputFrameBuffer.data(),
+                                    state_->Path.SpareInputBuffer.data()};
+  sdk_.syncNeverEnds = true;
+  HandOver(1, 100);
+  WaitIdle();
+  EXPECT_EQ(sdk_.lastInput.data, buffers[0]);
+  EXPECT_EQ(state_->Path.nextInput.load(), 1u);
+  // While the SDK has it, frames pass by in the other buffer and leave it as it was.
+  HandOver(1, 50);
+  WaitIdle();
+  EXPECT_EQ(state_->Path.nextInput.load(), 1u);
+  EXPECT_EQ(state_->Buffers.InputFrameBuffer[0], 100);
+  // The SDK answers and takes the next frame, from the other buffer, and keeps it too.
+  sdk_.syncAnswers = {0};
+  HandOver(1, 60);
+  WaitIdle();
+  EXPECT_EQ(sdk_.lastInput.data, buffers[1]);
+  EXPECT_EQ(state_->Path.nextInput.load(), 0u);
+  // A frame the SDK finishes in time keeps the worker where it is.
+  sdk_.syncNeverEnds = false;
+  sdk_.syncAnswers = {0, 0};
+  HandOver(1, 70);
+  WaitIdle();
+  EXPECT_EQ(sdk_.lastInput.data, buffers[0]);
+  EXPECT_EQ(state_->Path.nextInput.load(), 0u);
   EXPECT_TRUE(state_->Path.results.Newest().tag.valid);
 }
 

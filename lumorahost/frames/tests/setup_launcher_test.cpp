@@ -1,11 +1,12 @@
 // The set-up launcher: every run, on the caller's thread or its own, is handed the host's
 // state and the launcher's stop signal, which the stop raises before the record is marked
-// not ready; once the stop has begun no run starts.
+// not ready; once the stop has been requested no run starts.
 #include "frames/setup_launcher.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 #include "engine/testing/fake_media_clock.h"
@@ -49,7 +50,7 @@ TEST_F(SetupLauncherTest, EveryRunGetsTheHostsStateAndTheLaunchersStopSignal) {
   EXPECT_EQ(runSawStop.load(), 0);
 
   uint32_t error = 99;
-  ASSERT_TRUE(launcher_.Start(error));
+  ASSERT_EQ(launcher_.Start(error), SetupStarter::Outcome::Started);
   EXPECT_EQ(error, 0u);
   ASSERT_TRUE(launcher_.StopAndWait());
   EXPECT_EQ(runs.load(), 2);
@@ -64,9 +65,21 @@ TEST_F(SetupLauncherTest, TheStopSignalReachesTheRunsAndAStoppedLauncherStartsNo
 
   ASSERT_TRUE(launcher_.StopAndWait());
   uint32_t error = 99;
-  EXPECT_FALSE(launcher_.Start(error));
+  EXPECT_EQ(launcher_.Start(error), SetupStarter::Outcome::StopRequested);
   EXPECT_EQ(error, 0u);
   EXPECT_EQ(runs.load(), 1);
+}
+
+// The stop's first step already refuses: a request with a change of selection that is
+// inside the worker when the stop begins starts no run, which could use up the stop's
+// bound while it waits for the threads.
+TEST_F(SetupLauncherTest, ARequestedStopRefusesEveryStartBeforeTheStopWaits) {
+  launcher_.RequestStop();
+  uint32_t error = 99;
+  EXPECT_EQ(launcher_.Start(error), SetupStarter::Outcome::StopRequested);
+  EXPECT_EQ(error, 0u);
+  EXPECT_TRUE(launcher_.StopAndWait(std::chrono::milliseconds(0)));
+  EXPECT_EQ(runs.load(), 0);
 }
 
 }  // namespace

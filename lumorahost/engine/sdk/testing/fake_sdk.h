@@ -64,6 +64,8 @@ class FakeSdk final : public IKoExpVimaInterface, public RendererFactory {
   // Runs inside SetConfig once the configuration is recorded, before the answer
   // (statuses["SetConfig"]) is given; it may throw, as no real SDK would.
   std::function<void(const KoExpVimaConfig&)> onSetConfig;
+  // Runs inside ProcessingFrame, on the caller's thread, before the answer is given.
+  std::function<void()> onProcessingFrame;
 
   // RendererFactory
   IKoExpVimaInterface* CreateRenderer() override {
@@ -115,6 +117,7 @@ class FakeSdk final : public IKoExpVimaInterface, public RendererFactory {
     lastInput = *input;
     lastOutput = *output;
     pending = true;
+    if (onProcessingFrame) onProcessingFrame();
     return Status("ProcessingFrame");
   }
   KoExpVimaStatus SyncOperation(KoExpContext context) override {

@@ -244,7 +244,7 @@ TEST_F(FrameTransformTest, ASyncThatRunsOutLeavesTheSdkItsBufferUntilItAnswers) 
   const Frame frame(640, 480, 640, Stripes, Stripes);
   Bytes kept;
   sdk_.syncNeverEnds = true;
-  EXPECT_EQ(Run(frame, kept), TransformResult::SdkKeptOutput);
+  EXPECT_EQ(Run(frame, kept), TransformResult::SdkKeptFrame);
   EXPECT_TRUE(std::all_of(kept.begin(), kept.end(), [](uint8_t b) { return b == 0x33; }));
   EXPECT_TRUE(SdkStillBusy());
   EXPECT_GE(Count("SyncOperation"), 10);
