@@ -1,10 +1,13 @@
 // lumorahost.exe as an operator meets it under Wine: its resources, the
 // installer's cases with their messages and exit codes, the registration the control
-// manager and the registry hold, and the service started by the control manager answering
-// a DMFT and dmft-sim through changes of selection, stops, restarts and a held region.
+// manager and the registry hold, the removal of a service whose start is held or whose
+// stop fails, and the service started by the control manager answering a DMFT and
+// dmft-sim through changes of selection, stops, restarts and a held region.
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,8 +73,10 @@ void Uninstall() {
     ::RegDeleteKeyW(HKEY_LOCAL_MACHINE,
                     (std::wstring(entry::win32::kEventLogKey) + source).c_str());
   }
-  EXPECT_EQ(wine_testing::EndProcessesNamed(L"lumorahost.exe", 30000), 0)
-      << "a service process was still running 30 s after its stop";
+  for (const wchar_t* program : {L"lumorahost.exe", L"scripted-service.exe"}) {
+    EXPECT_EQ(wine_testing::EndProcessesNamed(program, 30000), 0)
+        << "a service process was still running 30 s after its stop";
+  }
 }
 
 class LumorahostTest : public ::testing::Test {
@@ -206,7 +211,9 @@ class RecordingConfigWriter final : public entry::win32::ServiceConfigWriter {
 
 TEST_F(LumorahostTest, RecoveryRestartsAFewTimesADayAlsoAfterFailedStartsAndStops) {
   RecordingConfigWriter recorded;
-  ASSERT_EQ(entry::win32::InstallService(recorded), 0u);
+  std::wostringstream out;
+  ASSERT_EQ(entry::win32::InstallService(recorded, entry::win32::SystemEventSources(), out), 0u);
+  EXPECT_EQ(out.str(), L"LumoraSvc is installed.\n");
   EXPECT_EQ(recorded.resetPeriod, 86400u);
   ASSERT_EQ(recorded.actions.size(), 3u);
   const DWORD delays[] = {5000, 30000, 60000};
@@ -216,7 +223,92 @@ TEST_F(LumorahostTest, RecoveryRestartsAFewTimesADayAlsoAfterFailedStartsAndStop
   }
   EXPECT_EQ(recorded.flagCalls, 1);
   EXPECT_TRUE(recorded.flag);
-  EXPECT_EQ(entry::win32::RemoveService(), 0u);
+  std::wostringstream removal;
+  EXPECT_EQ(entry::win32::RemoveService(entry::win32::SystemEventSources(), removal), 0u);
+}
+
+// Event sources that refuse the registrations and removals a test names, as a registry
+// the installer may not write would; the others are recorded only.
+class RefusingEventSources final : public entry::win32::EventSources {
+ public:
+  RefusingEventSources(std::map<std::wstring, uint32_t> registrationRefusals,
+                       std::map<std::wstring, uint32_t> removalRefusals)
+      : registrationRefusals_(std::move(registrationRefusals)),
+        removalRefusals_(std::move(removalRefusals)) {}
+
+  uint32_t Register(const wchar_t* source, const wchar_t* messageFile) override {
+    messageFiles[source] = messageFile;
+    const auto refusal = registrationRefusals_.find(source);
+    return refusal == registrationRefusals_.end() ? 0 : refusal->second;
+  }
+  uint32_t Unregister(const wchar_t* source) override {
+    const auto refusal = removalRefusals_.find(source);
+    return refusal == removalRefusals_.end() ? 0 : refusal->second;
+  }
+
+  std::map<std::wstring, std::wstring> messageFiles;
+
+ private:
+  std::map<std::wstring, uint32_t> registrationRefusals_;
+  std::map<std::wstring, uint32_t> removalRefusals_;
+};
+
+// Without its sources Event Viewer shows the service's entries without their text: such
+// an install fails with the refusal's code, though the service is registered. A source
+// that cannot be removed is only reported.
+TEST_F(LumorahostTest, AnInstallWhoseEventSourceIsRefusedFailsWithTheRefusalsCode) {
+  constexpr wchar_t kIncomplete[] =
+      L"LumoraSvc is installed, but its event sources are incomplete: Event Viewer shows "
+      L"their entries without text.\n";
+  struct Case {
+    std::map<std::wstring, uint32_t> registrationRefusals;
+    std::map<std::wstring, uint32_t> removalRefusals;
+    uint32_t installCode;
+    std::wstring install;
+    std::wstring removal;
+  };
+  const Case cases[] = {
+      {{{L"Lumora Service", ERROR_ACCESS_DENIED}},
+       {},
+       ERROR_ACCESS_DENIED,
+       std::wstring(L"RegisterEventSource failed w/err 0x00000005\n") + kIncomplete,
+       L"LumoraSvc is removed.\n"},
+      {{{L"LumoraSvc", ERROR_NO_SYSTEM_RESOURCES}},
+       {},
+       ERROR_NO_SYSTEM_RESOURCES,
+       std::wstring(L"RegisterEventSource failed w/err 0x000005aa\n") + kIncomplete,
+       L"LumoraSvc is removed.\n"},
+      // The first refusal's code.
+      {{{L"Lumora Service", ERROR_ACCESS_DENIED}, {L"LumoraSvc", ERROR_NO_SYSTEM_RESOURCES}},
+       {},
+       ERROR_ACCESS_DENIED,
+       std::wstring(L"RegisterEventSource failed w/err 0x00000005\n"
+                    L"RegisterEventSource failed w/err 0x000005aa\n") +
+           kIncomplete,
+       L"LumoraSvc is removed.\n"},
+      {{},
+       {{L"LumoraSvc", ERROR_ACCESS_DENIED}},
+       0,
+       L"LumoraSvc is installed.\n",
+       L"UnregisterEventSource failed w/err 0x00000005\nLumoraSvc is removed.\n"},
+  };
+  const std::wstring self =
+      Wide(wine_testing::ProgramFolder()) + L"lumorahost_entry_win32_test.exe";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.install));
+    RecordingConfigWriter recorded;
+    RefusingEventSources sources(c.registrationRefusals, c.removalRefusals);
+    std::wostringstream install;
+    EXPECT_EQ(entry::win32::InstallService(recorded, sources, install), c.installCode);
+    EXPECT_EQ(install.str(), c.install);
+    // Every source is tried, with the executable as its message file.
+    EXPECT_EQ(sources.messageFiles.size(), std::size(entry::win32::kEventSources));
+    for (const auto& [source, file] : sources.messageFiles) EXPECT_EQ(file, self);
+
+    std::wostringstream removal;
+    EXPECT_EQ(entry::win32::RemoveService(sources, removal), 0u);
+    EXPECT_EQ(removal.str(), c.removal);
+  }
 }
 
 TEST_F(LumorahostTest, WithoutASwitchItPrintsTheUsageAndTriesToRunAsTheService) {
@@ -278,14 +370,12 @@ TEST_F(LumorahostTest, TheControlManagersServiceAnswersADmftUntilItIsRemoved) {
   EXPECT_FALSE(dmft_sim::win32::ServiceAnswers());
 }
 
-}  // namespace
-
-namespace {
-
-constexpr char kEffectsKey[] = "SOFTWARE\\Norvane\\Display\\DMFT";
-
-void SetSelection(DWORD selection) {
-  ASSERT_TRUE(wine_testing::SetMachineDword(kEffectsKey, "KoSDKEffectEnum", selection));
+// The control manager's answer to opening LumoraSvc: 0 when it is there.
+DWORD OpenServiceError() {
+  const UniqueServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  const UniqueServiceHandle service(
+      ::OpenServiceW(manager.get(), L"LumoraSvc", SERVICE_QUERY_STATUS));
+  return service ? 0 : ::GetLastError();
 }
 
 bool WaitForState(DWORD state, int milliseconds) {
@@ -294,6 +384,85 @@ bool WaitForState(DWORD state, int milliseconds) {
     ::Sleep(100);
   }
   return ServiceState() == state;
+}
+
+constexpr char kLetGo[] = "Global\\LumoraTest_ScriptedServiceLetGo";
+
+// tests/scripted_service.cpp installed and started as LumoraSvc: lumorahost's start held
+// as long as a test wishes, and a stop that fails, which lumorahost itself shows only by
+// chance or not at all under Wine. Setting letGo (done at the latest when the test ends)
+// ends the start it holds, or ends the service when it waits for that.
+class ScriptedServiceTest : public LumorahostTest {
+ protected:
+  ScriptedServiceTest() : letGo(::CreateEventA(nullptr, TRUE, FALSE, kLetGo)) {
+    EXPECT_TRUE(letGo) << ::GetLastError();
+  }
+  ~ScriptedServiceTest() override { ::SetEvent(letGo.get()); }
+
+  void InstallAndStart(const std::string& arguments) {
+    const UniqueServiceHandle manager(
+        ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE));
+    const std::wstring image =
+        L"\"" + Wide(wine_testing::ProgramFolder()) + L"scripted-service.exe\" " + Wide(arguments);
+    const UniqueServiceHandle service(
+        ::CreateServiceW(manager.get(), L"LumoraSvc", L"Lumora Svc", SERVICE_START,
+                         SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                         image.c_str(), nullptr, nullptr, L"", nullptr, nullptr));
+    ASSERT_TRUE(service) << ::GetLastError();
+    ASSERT_TRUE(::StartServiceW(service.get(), 0, nullptr)) << ::GetLastError();
+  }
+
+  UniqueKernelHandle letGo;
+};
+
+TEST_F(ScriptedServiceTest, ARemovalDuringTheStartWaitsForItThenStopsAndDeletesTheService) {
+  InstallAndStart(std::string("--hold-start ") + kLetGo);
+  wine_testing::ConsoleProgram remove("\"" + Executable() + "\" -remove");
+  constexpr char kWaiting[] = "LumoraSvc is starting; waiting up to 30 s for its start to end.\n";
+  ASSERT_TRUE(remove.WaitForOutput(kWaiting, 30000)) << remove.Output();
+  // While the removal waits, the service is neither stopped nor deleted.
+  EXPECT_EQ(ServiceState(), static_cast<DWORD>(SERVICE_RUNNING));
+
+  ASSERT_TRUE(::SetEvent(letGo.get()));
+  uint32_t code = 99;
+  ASSERT_TRUE(remove.WaitForExit(60000, code)) << remove.Output();
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(remove.Output(), std::string(kWaiting) +
+                                 "Stopping LumoraSvc.\nLumoraSvc is stopped.\n"
+                                 "LumoraSvc is removed.\n");
+  // "is removed." holds: the service is gone, and so is its process.
+  EXPECT_EQ(OpenServiceError(), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
+  EXPECT_EQ(wine_testing::EndProcessesNamed(L"scripted-service.exe", 30000), 0);
+}
+
+TEST_F(ScriptedServiceTest, ARemovalWhoseStopFailsLeavesTheServiceInstalledAndSaysSo) {
+  InstallAndStart(std::string("--fail-stops 1 --end-on ") + kLetGo);
+  ASSERT_TRUE(WaitUntilStarted(30000));
+  const ChildResult remove = Lumorahost("-remove");
+  EXPECT_EQ(remove.exitCode, 1460u);
+  EXPECT_EQ(remove.out,
+            "Stopping LumoraSvc.\nLumoraSvc failed to stop.\n"
+            "LumoraSvc is not removed: it is still running.\n");
+  EXPECT_EQ(ServiceState(), static_cast<DWORD>(SERVICE_RUNNING));
+  EXPECT_EQ(OpenServiceError(), 0u);
+
+  // Once the service has stopped, a removal removes it.
+  ASSERT_TRUE(::SetEvent(letGo.get()));
+  ASSERT_TRUE(WaitForState(SERVICE_STOPPED, 30000));
+  const ChildResult later = Lumorahost("-remove");
+  EXPECT_EQ(later.exitCode, 0u);
+  EXPECT_EQ(later.out, "LumoraSvc is removed.\n");
+  EXPECT_EQ(OpenServiceError(), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr char kEffectsKey[] = "SOFTWARE\\Norvane\\Display\\DMFT";
+
+void SetSelection(DWORD selection) {
+  ASSERT_TRUE(wine_testing::SetMachineDword(kEffectsKey, "KoSDKEffectEnum", selection));
 }
 
 std::string DmftSim(const std::string& arguments) {

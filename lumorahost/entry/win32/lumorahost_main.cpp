@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <new>
 
 #include "diagnostics/log_message.h"
@@ -51,9 +52,11 @@ int wmain(int argc, wchar_t** argv) {
   switch (entry::ParseCommandLine(argc, argv)) {
     case entry::Action::Install:
       return static_cast<int>(
-          entry::win32::InstallService(entry::win32::SystemServiceConfigWriter()));
+          entry::win32::InstallService(entry::win32::SystemServiceConfigWriter(),
+                                       entry::win32::SystemEventSources(), std::wcout));
     case entry::Action::Remove:
-      return static_cast<int>(entry::win32::RemoveService());
+      return static_cast<int>(
+          entry::win32::RemoveService(entry::win32::SystemEventSources(), std::wcout));
     case entry::Action::End:
       return 0;
     case entry::Action::RunService:
