@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -545,6 +547,53 @@ TEST_F(ControlManagerTest, AStartWhileADmftHoldsTheRegionFailsAndTheControlManag
     if (!answered) ::Sleep(100);
   }
   EXPECT_TRUE(answered);
+}
+
+// The processed count of dmft-sim's last progress line, 0 before the first.
+uint64_t LastProcessedCount(const std::string& output) {
+  const size_t at = output.rfind(" processed,");
+  if (at == std::string::npos) return 0;
+  const size_t begin = output.rfind(' ', at - 1);
+  return std::strtoull(output.c_str() + begin + 1, nullptr, 10);
+}
+
+// A service process ended from outside in the middle of a stream (as a fault inside the
+// SDK, or Task Manager, ends it) leaves dmft-sim holding the region with the service still
+// marked ready. The next start through the control manager, as its recovery action makes
+// it, tells dmft-sim that the service is gone, and the same dmft-sim gets processed
+// frames again within 10 s of that start, with no torn answer.
+TEST_F(ControlManagerTest, AfterTheServiceProcessIsEndedTheNextStartGivesTheSameDmftItsEffects) {
+  wine_testing::ConsoleProgram sim(DmftSim("--phase 640x480,nv12,600,30 --progress 15"));
+  ASSERT_TRUE(sim.WaitForOutput("dmft-sim: connected to the service", 10000)) << sim.Output();
+  for (int i = 0; i < 100 && LastProcessedCount(sim.Output()) == 0; ++i) ::Sleep(100);
+  ASSERT_GT(LastProcessedCount(sim.Output()), 0u) << sim.Output();
+
+  const std::vector<uint32_t> processes = wine_testing::ProcessesNamed(L"lumorahost.exe");
+  ASSERT_FALSE(processes.empty());
+  for (const uint32_t id : processes) {
+    const UniqueKernelHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+    ASSERT_TRUE(process) << ::GetLastError();
+    ASSERT_TRUE(::TerminateProcess(process.get(), 1)) << ::GetLastError();
+    ASSERT_EQ(::WaitForSingleObject(process.get(), 10000), WAIT_OBJECT_0);
+  }
+  const uint64_t beforeTheCrash = LastProcessedCount(sim.Output());
+
+  // Under Wine the control manager starts a new process although it still shows the
+  // ended one running.
+  const auto started = std::chrono::steady_clock::now();
+  RunChild("sc.exe start LumoraSvc");
+  bool processedAgain = false;
+  while (!processedAgain && std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
+    processedAgain = LastProcessedCount(sim.Output()) > beforeTheCrash;
+    if (!processedAgain) ::Sleep(100);
+  }
+  EXPECT_TRUE(processedAgain) << "no processed frame within 10 s of the new start\n"
+                              << sim.Output();
+
+  uint32_t code = 99;
+  ASSERT_TRUE(sim.WaitForExit(120000, code)) << sim.Output();
+  EXPECT_NE(sim.Output().find("torn 0, foreign 0,"), std::string::npos) << sim.Output();
+  EXPECT_NE(sim.Output().find("; restarts 1"), std::string::npos) << sim.Output();
 }
 
 }  // namespace
