@@ -121,16 +121,19 @@ TEST(FramePathStress, EveryRequestGetsOneWholeAnswer) {
   EXPECT_GT(processed, kRequests / 10) << own << " answered with their own input";
 }
 
-// A frame the SDK keeps past the sync's bound (0 ms here) keeps its input: the stand-in
-// reads a frame's input only once its delay is over, long after the bound, while the
-// stream goes on and the frames after it pass by. Under ThreadSanitizer a worker that
-// copied the next frame over the one the SDK reads is reported.
+// A frame the SDK keeps past the sync's bound keeps its input. With the bound at 0 ms the
+// transform gives up on every frame at its first sync; the stand-in's thread reads the
+// kept frame's input 5 ms later, while the stream goes on and the frames after it pass by.
+// Under ThreadSanitizer a worker that copied the next frame over the kept one is reported.
+// The selection (0x80) hands every frame over but sets up no effect, so the stand-in only
+// copies the picture: after a long effect ThreadSanitizer can no longer trace the SDK's
+// read, and drops its report.
 TEST(FramePathStress, AFrameTheSdkKeepsKeepsItsInput) {
   koexp_standin::StandinFaults faults;
-  faults.SetFrameDelayMs(20);
+  faults.SetFrameDelayMs(5);
   engine::TransformSettings transform;
   transform.syncLimitMs = 0;
-  testing::RunningFramePath service(0x1, transform);
+  testing::RunningFramePath service(0x80, transform);
   ASSERT_TRUE(service.Running());
   const Stream streams[] = {{{640, 480, 640, 1}, 20}, {{640, 480, 1280, 2}, 80}};
   constexpr int kRequests = 150;
