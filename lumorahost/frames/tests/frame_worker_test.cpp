@@ -245,6 +245,30 @@ TEST_F(FrameWorkerTest, AfterCmdSetupTheInputComesBackUntilOneFrameIsProcessed) 
   EXPECT_EQ(Request(CMD_PROCESS, kVga, 22), Frame(kVga, 121, 121));
 }
 
+// Each CMD_SETUP opens a set-up period of its own number, and a frame handed over carries
+// the period in force, so the processing thread can tell a frame of the stream before a
+// CMD_SETUP from one after it.
+TEST_F(FrameWorkerTest, EachCmdSetupOpensAPeriodOfItsOwnThatHandedFramesCarry) {
+  state_->NewKoSDKEffectEnum.store(0x1);
+  state_->KoSDKEffectEnum.store(0x1);
+  Request(CMD_SETUP, kVga, 0);
+  const int32_t first = state_->Frame.isSetupInProgress.load();
+  Request(CMD_PROCESS, kVga, 20);
+  Request(CMD_SETUP, kVga, 0);
+  const int32_t second = state_->Frame.isSetupInProgress.load();
+  EXPECT_NE(first, 0);
+  EXPECT_NE(second, 0);
+  EXPECT_NE(second, first);
+  FinishHandedFrame(120);
+  EXPECT_EQ(state_->Path.handed.setupPeriod, first);
+  // The frame of the first period did not end the second: the next frame comes back as
+  // it was, not as the result of the stream before.
+  EXPECT_EQ(state_->Frame.isSetupInProgress.load(), second);
+  EXPECT_EQ(Request(CMD_PROCESS, kVga, 21), Frame(kVga, 21));
+  FinishHandedFrame(121);
+  EXPECT_EQ(Request(CMD_PROCESS, kVga, 22), Frame(kVga, 121, 121));
+}
+
 TEST_F(FrameWorkerTest, AnEmptyFrameIsNotHandedOverAndAnEmptyAnswerFallsBackToTheLastInput) {
   state_->NewKoSDKEffectEnum.store(0x1);
   state_->KoSDKEffectEnum.store(0x1);
