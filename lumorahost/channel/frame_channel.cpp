@@ -95,23 +95,32 @@ bool CreateSharedMemory(FrameChannel& channel, const RecreateWait& wait, uint32_
 
 namespace {
 
-// A LOCAL event. One that existed already holds whatever state it was left in, so it is
-// put into the state that a new one starts in.
-kernel::Event CreateLocalEvent(const char* name, bool initiallySet) {
-  kernel::Event event = kernel::Event::Create(name, kernel::EventReset::Auto, initiallySet);
+// A LOCAL event: the worker's and the processing thread's hand-shake, used by no other
+// process. One that exists already was made by another process, with that process's
+// access list: whoever holds it could set the "idle" signal at will and tear frames, so
+// it is refused, not taken over. The error of the event, 0 when it was made.
+uint32_t CreateLocalEvent(kernel::Event& event, const char* name, bool initiallySet) {
+  event = kernel::Event::Create(name, kernel::EventReset::Auto, initiallySet);
   if (!event) {
     LogMessageA("CreateEvent (Local) failed.GetLastError=%d.", static_cast<int>(event.Error()));
-  } else if (event.AlreadyExisted()) {
-    initiallySet ? event.Set() : event.Reset();
+    return event.Error();
   }
-  return event;
+  if (event.AlreadyExisted()) {
+    event = kernel::Event();
+    LogMessageA("CreateEvent (Local) refused: %s exists already, made by another process.\n", name);
+    return kernel::kErrorAlreadyExists;
+  }
+  return 0;
 }
 
 }  // namespace
 
-void CreateLocalEvents(FrameChannel& channel) {
-  channel.hLocalEventStartProc = CreateLocalEvent(kLocalEventStartName, false);
-  channel.hLocalEventCompleteProc = CreateLocalEvent(kLocalEventCompleteName, true);
+uint32_t CreateLocalEvents(FrameChannel& channel) {
+  if (const uint32_t error =
+          CreateLocalEvent(channel.hLocalEventStartProc, kLocalEventStartName, false)) {
+    return error;
+  }
+  return CreateLocalEvent(channel.hLocalEventCompleteProc, kLocalEventCompleteName, true);
 }
 
 kernel::Event CreateOneInstanceMarker() {

@@ -49,7 +49,9 @@ bool CreateSharedMemory(FrameChannel& channel, const RecreateWait& wait = SleepM
                         uint32_t* error = nullptr);
 
 // Creates the LOCAL pair: start not signalled, completion signalled, default security.
-void CreateLocalEvents(FrameChannel& channel);
+// 0, or the error of the first that could not be made: kErrorAlreadyExists when one
+// existed already (another process made it; it is not used), each with its message.
+uint32_t CreateLocalEvents(FrameChannel& channel);
 
 // Creates the one-instance marker with the channel's security; the caller looks at the
 // result (failed, or existed already: another instance runs).

@@ -33,19 +33,18 @@ bool FrameSizeRule::Apply(const FrameGeometry& g, uint32_t& frameSize) {
                         static_cast<int>(g.height), static_cast<int>(g.stride));
   }
   if (!check.fits) {
-    if (!refusing_ || !(refused_ == g)) {
-      tooLarge_.LogA(
+    if (!refusalReported_ || !(refused_ == g)) {
+      refused_ = g;
+      refusalReported_ = tooLarge_.LogA(
           "Frame refused: %llu bytes exceed the channel's %u. ww=%u, hh=%u, stride=%u, "
           "MediaType=%u. Answered unchanged.\n",
           static_cast<unsigned long long>(
               check.frameBytes > check.pictureBytes ? check.frameBytes : check.pictureBytes),
           kMaxFrameBytes, g.width, g.height, g.stride, g.mediaFormat);
     }
-    refusing_ = true;
-    refused_ = g;
     return false;
   }
-  refusing_ = false;
+  refusalReported_ = false;
   frameSize = static_cast<uint32_t>(check.frameBytes);
   return true;
 }

@@ -30,7 +30,8 @@ struct FrameSizeCheck {
 FrameSizeCheck CheckFrameSize(const FrameGeometry& geometry);
 
 // The rule as the frame worker applies it to every request, with its messages: an
-// unknown format is reported, a frame that does not fit once per change of geometry,
+// unknown format is reported, a frame that does not fit once per change of geometry (a
+// report held back by the repeat rule is made at a later request of that geometry),
 // both as repeating messages of the frame path (so a peer that changes the header with
 // every request gets at most one entry a second from each).
 class FrameSizeRule {
@@ -44,7 +45,9 @@ class FrameSizeRule {
  private:
   diagnostics::RepeatedMessage unknownFormat_;
   diagnostics::RepeatedMessage tooLarge_;
-  bool refusing_ = false;
+  // The geometry of the refusals under way, and whether their message was written: one
+  // held back by the repeat rule is written at a later request of the same geometry.
+  bool refusalReported_ = false;
   FrameGeometry refused_{};
 };
 

@@ -26,10 +26,10 @@ RepeatedMessage::Decision RepeatedMessage::Admit(uint64_t nowMs) {
   return decision;
 }
 
-void RepeatedMessage::LogA(const char* format, ...) {
+bool RepeatedMessage::LogA(const char* format, ...) {
   // The decision needs no text, so an occurrence left out costs no formatting.
   const Decision decision = Admit(clock_());
-  if (!decision.write) return;
+  if (!decision.write) return false;
   char text[kMessageChars];
   va_list args;
   va_start(args, format);
@@ -37,13 +37,14 @@ void RepeatedMessage::LogA(const char* format, ...) {
   va_end(args);
   if (decision.leftOut == 0) {
     WriteMessageA(text);
-    return;
+    return true;
   }
   char counted[kMessageChars + 64];
   std::snprintf(counted, sizeof counted, "%s(left out %u times since it was last written)\n", text,
                 static_cast<unsigned>(decision.leftOut));
   counted[kMessageChars - 1] = '\0';
   WriteMessageA(counted);
+  return true;
 }
 
 }  // namespace diagnostics

@@ -35,8 +35,8 @@ class RepeatedMessage {
 
   // When Admit lets it through, formats the message as LogMessageA does and writes it;
   // when occurrences were left out, "(left out N times since it was last written)\n"
-  // follows the text in the same message.
-  void LogA(const char* format, ...) __attribute__((format(LUMORA_PRINTF_FORMAT, 2, 3)));
+  // follows the text in the same message. True when the message was written.
+  bool LogA(const char* format, ...) __attribute__((format(LUMORA_PRINTF_FORMAT, 2, 3)));
 
  private:
   const MillisecondClock clock_;

@@ -103,9 +103,7 @@ void CSampleService::OnStart(uint32_t, wchar_t**) {
   }
   LogServiceInformation(L"Lumora thread is monitoring registry change...");
 
-  channel::CreateLocalEvents(state_.Channel);
-  if (const uint32_t missing = MissingEvent(state_.Channel.hLocalEventStartProc,
-                                            state_.Channel.hLocalEventCompleteProc)) {
+  if (const uint32_t missing = channel::CreateLocalEvents(state_.Channel)) {
     EndStartEarly(missing);
   }
 

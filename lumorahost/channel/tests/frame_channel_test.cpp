@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "channel/frame_state.h"
-#include "os/system_error.h"
 #include "diagnostics/log_message.h"
 #include "diagnostics/tests/diagnostic_mode_scope.h"
 #include "diagnostics/tests/recording_event_log.h"
+#include "os/system_error.h"
 
 namespace channel {
 namespace {
@@ -144,22 +144,43 @@ TEST_F(FrameChannelTest, ChannelEventsKeptByADmftLoseTheirStaleSignals) {
   EXPECT_EQ(channel_.hEventStartProc.Wait(0), WaitResult::Signaled);
 }
 
-TEST_F(FrameChannelTest, TheLocalPairStartsIdleEvenWhenItExistedInAnotherState) {
-  for (bool existed : {false, true}) {
-    SCOPED_TRACE(existed);
-    Event oldStart, oldComplete;
-    if (existed) {
-      oldStart = Event::Create(kLocalEventStartName, EventReset::Auto, true);
-      oldComplete = Event::Create(kLocalEventCompleteName, EventReset::Auto, false);
-    }
-    CreateLocalEvents(channel_);
-    ASSERT_TRUE(channel_.hLocalEventStartProc && channel_.hLocalEventCompleteProc);
-    EXPECT_EQ(channel_.hLocalEventStartProc.Wait(0), WaitResult::TimedOut);
-    EXPECT_EQ(channel_.hLocalEventCompleteProc.Wait(0), WaitResult::Signaled);
-    EXPECT_EQ(channel_.hLocalEventCompleteProc.Wait(0), WaitResult::TimedOut);
-    CloseChannel(channel_);
-  }
+TEST_F(FrameChannelTest, TheLocalPairStartsIdle) {
+  EXPECT_EQ(CreateLocalEvents(channel_), 0u);
+  ASSERT_TRUE(channel_.hLocalEventStartProc && channel_.hLocalEventCompleteProc);
+  EXPECT_EQ(channel_.hLocalEventStartProc.Wait(0), WaitResult::TimedOut);
+  EXPECT_EQ(channel_.hLocalEventCompleteProc.Wait(0), WaitResult::Signaled);
+  EXPECT_EQ(channel_.hLocalEventCompleteProc.Wait(0), WaitResult::TimedOut);
   EXPECT_TRUE(Messages().empty());
+}
+
+// A LOCAL event that exists already was made by someone else, who could set the worker's
+// "idle" signal at will: it is refused, never taken over, and left as its maker set it.
+TEST_F(FrameChannelTest, ALocalEventThatExistsAlreadyIsRefusedNotTakenOver) {
+  struct Case {
+    const char* name;
+    const wchar_t* message;
+  };
+  const Case cases[] = {
+      {kLocalEventStartName,
+       L"CreateEvent (Local) refused: Global\\KVR_DMFT_LOCAL_EventStartProcess exists already, "
+       L"made by another process.\n"},
+      {kLocalEventCompleteName,
+       L"CreateEvent (Local) refused: Global\\KVR_DMFT_LOCAL_EventCompleteProcess exists "
+       L"already, made by another process.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_.Clear();
+    Event squatter = Event::Create(c.name, EventReset::Manual, true);
+    ASSERT_TRUE(squatter);
+    EXPECT_EQ(CreateLocalEvents(channel_), kernel::kErrorAlreadyExists);
+    EXPECT_EQ(Messages(), std::vector<std::wstring>{c.message});
+    EXPECT_EQ(squatter.Wait(0), WaitResult::Signaled) << "the squatter's event was changed";
+    CloseChannel(channel_);
+    // Refused, not held: once its maker lets go, the name is free.
+    squatter = Event();
+    EXPECT_FALSE(Event::Create(c.name, EventReset::Auto).AlreadyExisted());
+  }
 }
 
 TEST_F(FrameChannelTest, TheMarkerTellsASecondInstance) {

@@ -105,7 +105,7 @@ TEST_F(FrameChannelWin32, NamesTakenByOtherObjectsAreReported) {
     EXPECT_TRUE(CreateSharedMemory(channel_));
     EXPECT_FALSE(channel_.hEventStartProc);
     EXPECT_TRUE(channel_.hEventCompleteProc);
-    CreateLocalEvents(channel_);
+    EXPECT_EQ(CreateLocalEvents(channel_), 6u);
     EXPECT_TRUE(channel_.hLocalEventStartProc);
     EXPECT_FALSE(channel_.hLocalEventCompleteProc);
     EXPECT_EQ(Messages(),

@@ -117,5 +117,24 @@ TEST_F(FrameSizeRuleTest, AFrameThatDoesNotFitIsRefusedAndReportedOncePerGeometr
                 L"last written)\n"}));
 }
 
+// A refusal whose message the repeat rule held back (it came within a second of the one
+// before) is reported at a later request of the same geometry: over ten seconds of it,
+// exactly once.
+TEST_F(FrameSizeRuleTest, ARefusalHeldBackByTheRepeatRuleIsReportedLater) {
+  uint32_t size = 0;
+  const FrameGeometry tall{1920, 1081, 3840, 2};
+  const FrameGeometry wide{640, 480, 9000, 2};
+  fakeNowMs = 50000;
+  EXPECT_FALSE(rule_.Apply(tall, size));
+  for (int i = 0; i < 300; ++i, fakeNowMs += 33) EXPECT_FALSE(rule_.Apply(wide, size));
+  EXPECT_EQ(Messages(),
+            (std::vector<std::wstring>{
+                L"Frame refused: 4151040 bytes exceed the channel's 4147200. ww=1920, hh=1081, "
+                L"stride=3840, MediaType=2. Answered unchanged.\n",
+                L"Frame refused: 4320000 bytes exceed the channel's 4147200. ww=640, hh=480, "
+                L"stride=9000, MediaType=2. Answered unchanged.\n(left out 31 times since it "
+                L"was last written)\n"}));
+}
+
 }  // namespace
 }  // namespace channel

@@ -126,21 +126,43 @@ TEST(ForegroundHost, AStartWhileAnotherProcessHoldsTheRegionFails) {
   EXPECT_EQ(host.out.find("Lumora thread is monitoring"), std::string::npos);
 }
 
-TEST(ForegroundHost, ALocalEventTakenByAnotherObjectFailsTheStartWithItsCode) {
-  kernel::win32::UniqueKernelHandle squatter(
-      ::CreateMutexA(nullptr, FALSE, channel::kLocalEventStartName));
-  ASSERT_TRUE(squatter);
-  const wine_testing::ChildResult host = wine_testing::RunChild(ForegroundHost());
-  squatter.reset();
-  EXPECT_EQ(host.exitCode, static_cast<uint32_t>(ERROR_INVALID_HANDLE)) << host.out;
-  EXPECT_NE(host.out.find("CreateEvent (Local) failed.GetLastError=6."), std::string::npos)
-      << host.out;
-  EXPECT_EQ(host.out.find(kRunning), std::string::npos);
-  // What the start created is gone: the region can be made again.
-  kernel::SharedRegion region =
-      kernel::SharedRegion::Create(DMFT_SHARED_MEMORY_NAME, DMFT_SHARED_MEMORY_BYTES);
-  EXPECT_TRUE(region);
-  EXPECT_FALSE(region.AlreadyExisted());
+// A LOCAL event's name held by another process, by another kind of object or by an
+// event that the service would otherwise take over with its maker's access list: the
+// start ends with the code, and what it created is gone.
+TEST(ForegroundHost, ALocalEventNameHeldByAnotherProcessFailsTheStartWithItsCode) {
+  struct Case {
+    const char* kind;
+    bool event;
+    uint32_t code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a mutex", false, ERROR_INVALID_HANDLE, "CreateEvent (Local) failed.GetLastError=6."},
+      {"an event", true, ERROR_ALREADY_EXISTS,
+       "CreateEvent (Local) refused: Global\\KVR_DMFT_LOCAL_EventStartProcess exists already, "
+       "made by another process.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    kernel::win32::UniqueKernelHandle squatter(
+        c.event ? ::CreateEventA(nullptr, FALSE, TRUE, channel::kLocalEventStartName)
+                : ::CreateMutexA(nullptr, FALSE, channel::kLocalEventStartName));
+    ASSERT_TRUE(squatter);
+    const wine_testing::ChildResult host = wine_testing::RunChild(ForegroundHost());
+    if (c.event) {
+      EXPECT_EQ(::WaitForSingleObject(squatter.get(), 0), WAIT_OBJECT_0)
+          << "the squatter's event was changed";
+    }
+    squatter.reset();
+    EXPECT_EQ(host.exitCode, c.code) << host.out;
+    EXPECT_NE(host.out.find(c.message), std::string::npos) << host.out;
+    EXPECT_EQ(host.out.find(kRunning), std::string::npos);
+    // What the start created is gone: the region can be made again.
+    kernel::SharedRegion region =
+        kernel::SharedRegion::Create(DMFT_SHARED_MEMORY_NAME, DMFT_SHARED_MEMORY_BYTES);
+    EXPECT_TRUE(region);
+    EXPECT_FALSE(region.AlreadyExisted());
+  }
 }
 
 TEST(ForegroundHost, TheStopReleasesADmftThatKeepsSending) {
