@@ -55,8 +55,7 @@ struct ColumnPlan {
   PlaneColumns chroma;
 };
 
-// The plan for a pair of widths that ScalableSizes accepts, with a written width of at
-// least 8.
+// The plan for a pair of widths that ScalerWritesFrame accepts.
 ColumnPlan BuildColumnPlan(int32_t sourceWidth, int32_t destinationWidth);
 
 }  // namespace scaler

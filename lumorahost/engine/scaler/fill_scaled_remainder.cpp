@@ -29,10 +29,9 @@ void FillPlane(uint8_t* plane, size_t rowBytes, size_t rows, size_t writtenColum
 }  // namespace
 
 void FillScaledRemainder(uint8_t* frame, int32_t width, int32_t height) {
-  if (!scaler::ScalableDimension(width) || !scaler::ScalableDimension(height)) return;
+  if (!ScalerCompletesFrame(width, height)) return;
   const int32_t writtenColumns = scaler::WrittenExtent(width);
   const int32_t writtenRows = scaler::WrittenExtent(height);
-  if (writtenColumns == 0 || writtenRows == 0) return;
   const auto rowBytes = static_cast<size_t>(width);
   const auto rows = static_cast<size_t>(height);
   FillPlane(frame, rowBytes, rows, static_cast<size_t>(writtenColumns),

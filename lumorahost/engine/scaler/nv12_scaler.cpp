@@ -79,9 +79,8 @@ RowKernels KernelsOf(ScalerPath path, const ColumnPlan& plan) {
 }
 
 void Scale(ScalerPath path, const Frame& frame) {
-  if (!ScalableSizes(frame.sourceWidth, frame.sourceHeight, frame.destinationWidth,
-                     frame.destinationHeight) ||
-      WrittenExtent(frame.destinationWidth) == 0 || WrittenExtent(frame.destinationHeight) == 0) {
+  if (!ScalerWritesFrame(frame.sourceWidth, frame.sourceHeight, frame.destinationWidth,
+                         frame.destinationHeight)) {
     return;
   }
   std::optional<ColumnPlan> scratch;

@@ -1,23 +1,11 @@
-// The 16.16 fixed-point geometry that every scaler path shares: which sizes are scaled, the
+// The 16.16 fixed-point geometry that every scaler path shares: the written extent, the
 // steps, and the clamped source coordinates.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/scaler/nv12_scaler.h"
-
 namespace scaler {
-
-inline bool ScalableDimension(int32_t size) {
-  return size >= kMinScaledDimension && size <= kMaxScaledDimension;
-}
-
-inline bool ScalableSizes(int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
-                          int32_t destinationHeight) {
-  return ScalableDimension(sourceWidth) && ScalableDimension(sourceHeight) &&
-         ScalableDimension(destinationWidth) && ScalableDimension(destinationHeight);
-}
 
 // The written part of a destination dimension: rounded down to a multiple of 8.
 inline int32_t WrittenExtent(int32_t size) { return size & ~7; }

@@ -1,6 +1,8 @@
 // The processing-size rule and the geometries the SDK can be given.
 #include "engine/transform/processing_size.h"
 
+#include "engine/scaler/nv12_scaler.h"
+
 namespace engine {
 
 namespace {
@@ -18,7 +20,12 @@ ProcessingSize NV12ProcessingSize(int32_t width, int32_t height) {
 }
 
 bool ProcessableNV12(int32_t width, int32_t height, int32_t stride) {
-  return width >= 2 && height >= 2 && width % 2 == 0 && height % 2 == 0 && stride >= width;
+  if (width < 2 || height < 2 || width % 2 != 0 || height % 2 != 0 || stride < width) return false;
+  const ProcessingSize size = NV12ProcessingSize(width, height);
+  // Down for the SDK, and its result back up: a size the scaler leaves unwritten would hand
+  // the SDK, or the camera, a picture nobody made.
+  return !size.scaled || (ScalerWritesFrame(width, height, size.width, size.height) &&
+                          ScalerWritesFrame(size.width, size.height, width, height));
 }
 
 bool ProcessablePacked(int32_t width, int32_t height, int32_t stride) {

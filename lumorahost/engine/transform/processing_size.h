@@ -18,7 +18,9 @@ ProcessingSize NV12ProcessingSize(int32_t width, int32_t height);
 
 // Whether a frame's geometry describes a picture the SDK can be given: positive even
 // sizes, and rows that fit in the stride (NV12 at least width bytes, the 2-byte format at
-// least twice the width). Anything else passes through untouched by the SDK.
+// least twice the width). An NV12 frame that is scaled must also be one the scaler writes
+// whole in both directions: the frame and its processing size each at least 8 x 8 and at
+// most 65535 x 65535. Anything else passes through untouched by the SDK.
 bool ProcessableNV12(int32_t width, int32_t height, int32_t stride);
 bool ProcessablePacked(int32_t width, int32_t height, int32_t stride);
 

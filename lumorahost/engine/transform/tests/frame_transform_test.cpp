@@ -277,6 +277,8 @@ TEST_F(FrameTransformTest, PrepareProcessingFailureIsReportedAndTheFrameStillPro
             Strings{"PrepareProcessing failed! KoExpVimaStatus = -9, GetLastError = 87\n"});
 }
 
+// Each case follows a 1920x1080 frame, whose scaled pictures are still in the transform's
+// scratch buffers: a frame that reached the SDK would be given them, or left unwritten.
 TEST_F(FrameTransformTest, FramesThatCannotGoToTheSdkPassThroughWithoutACall) {
   const struct {
     const char* name;
@@ -290,9 +292,22 @@ TEST_F(FrameTransformTest, FramesThatCannotGoToTheSdkPassThroughWithoutACall) {
       {"stride shorter than a row", 640, 480, 600, true, false, false},
       {"odd width", 641, 480, 642, true, false, false},
       {"packed stride too short", 640, 480, 1000, false, false, false},
+      // Tall frames whose processing size, or the frame itself, the scaler cannot write.
+      {"2x722: processed at 0x360", 2, 722, 2, true, false, false},
+      {"4x800: processed at 2x400", 4, 800, 4, true, false, false},
+      {"6x1000: processed at 2x500", 6, 1000, 6, true, false, false},
+      {"12x800: processed at 6x400", 12, 800, 12, true, false, false},
+      {"12x800 padded", 12, 800, 16, true, false, false},
+      {"40x69000: taller than the scaler's limit", 40, 69000, 40, true, false, false},
   };
+  const Frame earlier(1920, 1080, 1920, Stripes, Stripes);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    Sdk.pKoRenderer.store(&sdk_);
+    Sdk.hKoContext.store(FakeSdk::kContext);
+    Bytes earlierOutput;
+    ASSERT_EQ(Run(earlier, earlierOutput), TransformResult::Processed);
+    sdk_.calls.clear();
     Sdk.pKoRenderer.store(c.noRenderer ? nullptr : &sdk_);
     Sdk.hKoContext.store(c.noContext ? nullptr : FakeSdk::kContext);
     const Frame frame(std::min(std::max(c.width, 2), c.stride), c.height, c.stride, Stripes,

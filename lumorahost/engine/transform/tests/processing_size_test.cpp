@@ -35,10 +35,29 @@ TEST(ProcessingSize, GeometriesTheSdkCanBeGiven) {
     bool nv12, packed;
   };
   const Case cases[] = {
-      {640, 480, 640, true, false},  {640, 480, 1280, true, true},  {640, 480, 0, false, false},
-      {0, 480, 640, false, false},   {640, 0, 640, false, false},   {641, 480, 1282, false, false},
-      {640, 481, 1280, false, true}, {640, 480, 639, false, false}, {-2, 480, 640, false, false},
-      {2, 2, 4, true, true},         {640, 480, 1279, true, false},
+      {640, 480, 640, true, false},
+      {640, 480, 1280, true, true},
+      {640, 480, 0, false, false},
+      {0, 480, 640, false, false},
+      {640, 0, 640, false, false},
+      {641, 480, 1282, false, false},
+      {640, 481, 1280, false, true},
+      {640, 480, 639, false, false},
+      {-2, 480, 640, false, false},
+      {2, 2, 4, true, true},
+      {640, 480, 1279, true, false},
+      // Taller than 720 rows: the frame and its processing size must both be ones the
+      // scaler writes whole, at least 8 x 8 and at most 65535 x 65535.
+      {2, 722, 4, false, true},
+      {4, 800, 8, false, true},
+      {6, 1000, 12, false, true},
+      {8, 722, 16, false, true},
+      {12, 800, 24, false, true},
+      {14, 800, 28, false, true},
+      {16, 800, 32, true, true},
+      {40, 69000, 80, false, true},
+      {16, 65534, 32, true, true},
+      {16, 65536, 32, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " stride " +
