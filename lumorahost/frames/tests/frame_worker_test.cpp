@@ -396,7 +396,19 @@ TEST_F(FrameWorkerTest, ASetupThatDoesNotStartIsTriedAgainAndOnlyAFailureIsRepor
 }
 
 TEST_F(FrameWorkerTest, TheStopGivesOneMoreCompletionWithoutTouchingTheRecord) {
-  std::memset(record_->frameData, 0x5A, 16);
+  // A result of this geometry is there to answer with, so a worker that answered the
+  // request the stop wakes it for would write that result over the frame.
+  state_->NewKoSDKEffectEnum.store(0x1);
+  setupReleased = true;
+  Request(CMD_PROCESS, kVga, 10);
+  for (int i = 0; i < 5000 && setupRuns.load() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  setup_.StopAndWait();
+  Request(CMD_PROCESS, kVga, 11);
+  FinishHandedFrame(111);
+  ASSERT_EQ(Request(CMD_PROCESS, kVga, 12), Frame(kVga, 111, 111));
+  FinishHandedFrame(112);
+  std::memset(record_->frameData, 0x5A, SizeOf(kVga));
   StopWorker();
   // Woken in its wait, the worker signals once more. Should it find the flag before its
   // wait, it leaves with the start signal still set, which the service's stop answers.
@@ -406,8 +418,10 @@ TEST_F(FrameWorkerTest, TheStopGivesOneMoreCompletionWithoutTouchingTheRecord) {
   EXPECT_EQ(complete_.Wait(0), WaitResult::TimedOut) << "one completion at most";
   EXPECT_TRUE(service_.exited.load());
   EXPECT_TRUE(service_.exitsWrittenFirst.load());
-  EXPECT_EQ(record_->frameData[0], 0x5A);
-  EXPECT_EQ(log_.Texts().front(), L"LumoraHostService ServiceWorkerEffectsThread exists.");
+  EXPECT_EQ(Bytes(record_->frameData, record_->frameData + SizeOf(kVga)), Frame(kVga, 0x5A, 0x5A));
+  EXPECT_EQ(record_->dwCmd, static_cast<uint32_t>(CMD_PROCESS));
+  EXPECT_EQ(record_->dwWidth, kVga.width);
+  EXPECT_EQ(log_.Texts().back(), L"LumoraHostService ServiceWorkerEffectsThread exists.");
 }
 
 }  // namespace
