@@ -25,13 +25,51 @@ run() {
   return "${PIPESTATUS[0]}"
 }
 state() { run sc query LumoraSvc | awk '/STATE/ { print $4 }'; }
+# Removes the service, quietly: one left installed in the demo's prefix by a demo that
+# failed or was interrupted would fail the next demo's install.
+remove_quietly() { run "$service_dir/lumorahost.exe" -remove >/dev/null 2>&1; }
+fail() {
+  echo "demo: $*" >&2
+  remove_quietly
+  exit 1
+}
+# Runs a Windows program, shows its output indented and fails the demo when it fails.
+step() {
+  local output status
+  output=$(run "$@")
+  status=$?
+  [ -n "$output" ] && sed 's/^/  /' <<<"$output"
+  [ "$status" -eq 0 ] || fail "$(basename "$1") ${*:2} failed (exit $status)"
+}
 select_effects() {
-  "$WINE_LOADER" reg add "$effects_key" /v KoSDKEffectEnum /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  "$WINE_LOADER" reg add "$effects_key" /v KoSDKEffectEnum /t REG_DWORD /d "$1" /f >/dev/null 2>&1 ||
+    fail "the selection $1 could not be written"
+}
+# Waits (up to 10 s) until the service's registry watcher has taken the selection WORD,
+# as the event log says: a pair taken before would show the previous selection.
+await_selection() {
+  local seen="New KoSDKEffectEnum=$(printf '0x%x' "$1")."
+  local deadline=$((SECONDS + 10))
+  until grep -qF "$seen" "$out/lumorahost/eventlog.txt" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || fail "the service did not take the selection $1 within 10 s"
+    sleep 0.2
+  done
+}
+# Runs dmft-sim with ARGUMENTS, keeps its output in the log, and prints its last line;
+# fails the demo when dmft-sim saw a torn, foreign, missing or extra answer.
+stream() {
+  local output status
+  output=$(run "$service_dir/dmft-sim.exe" "$@")
+  status=$?
+  printf '%s\n' "$output" >>"$sim_log"
+  [ "$status" -eq 0 ] || fail "dmft-sim $* failed (exit $status): ${output##*$'\n'}"
+  printf '%s\n' "${output##*$'\n'}"
 }
 
 echo "== lumorahost.exe: installed and started under the control manager"
+remove_quietly
 select_effects 0
-run "$service_dir/lumorahost.exe" -install | sed 's/^/  /'
+step "$service_dir/lumorahost.exe" -install
 run sc start LumoraSvc >/dev/null
 deadline=$((SECONDS + 60))
 until [ "$(state)" = RUNNING ]; do
@@ -50,23 +88,26 @@ selections=(
 for entry in "${selections[@]}"; do
   read -r name word <<<"$entry"
   select_effects $((word))
-  sleep 2  # the watcher sees the change, the next frame starts the set-up
+  await_selection $((word))  # the next frame starts the set-up
   mkdir -p "$pictures/$name"
-  summary=$(run "$service_dir/dmft-sim.exe" --phase 1280x720,nv12,90,30 \
-    --save "$(winpath "$pictures/$name")" --save-every 60 | tee -a "$sim_log" | tail -n 1)
+  summary=$(stream --phase 1280x720,nv12,90,30 --save "$(winpath "$pictures/$name")" \
+    --save-every 60) || exit 1
   echo "  $name (KoSDKEffectEnum=$word): ${summary#dmft-sim: }"
+  compgen -G "$pictures/$name/frame_*_in.png" >/dev/null &&
+    compgen -G "$pictures/$name/frame_*_out.png" >/dev/null ||
+    fail "dmft-sim left no before/after pair for $name in $pictures/$name"
 done
 
 echo
 echo "== lumorahost.exe: round trips of 1920x1080 NV12 frames at 30 fps, blur and beauty on"
 select_effects $((0x50021))
-sleep 2
-summary=$(run "$service_dir/dmft-sim.exe" --phase 1920x1080,nv12,300,30 | tee -a "$sim_log" | tail -n 1)
+await_selection $((0x50021))
+summary=$(stream --phase 1920x1080,nv12,300,30) || exit 1
 echo "  ${summary#dmft-sim: }"
 
 echo
 echo "== lumorahost.exe: stopped and removed"
-run "$service_dir/lumorahost.exe" -remove | sed 's/^/  /'
+step "$service_dir/lumorahost.exe" -remove
 "$WINE_LOADER" reg delete "$effects_key" /f >/dev/null 2>&1
 sleep 1
 entries=$(grep -c 'ReportEvent' "$out/lumorahost/eventlog.txt" 2>/dev/null || true)

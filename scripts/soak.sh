@@ -5,6 +5,8 @@
 # own with the SDK stand-in and a wallpaper beside it. The whole output is kept in
 # build/soak-logs/soak.log; the last lines are the report.
 set -u
+# A pipeline fails when the program in it fails, not only when tee does.
+set -o pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root" || exit 1
 frames=${SOAK_FRAMES:-100000}
@@ -43,7 +45,15 @@ echo "soak: $frames frames, $restarts restarts; the output is kept in $logs/soak
 run "$service_dir/lumora-soak.exe" --frames "$frames" --restarts "$restarts" | tee "$logs/soak.log"
 status=${PIPESTATUS[0]}
 run "$service_dir/lumorahost.exe" -remove >>"$logs/install.log"
+removed=$?
 wine_stop
 trap - EXIT
-[ "$status" -eq 0 ] && echo "soak: no failures" || echo "soak: FAILED (lumora-soak exited with $status)"
+if [ "$status" -ne 0 ]; then
+  echo "soak: FAILED (lumora-soak exited with $status)"
+elif [ "$removed" -ne 0 ]; then
+  echo "soak: FAILED (lumorahost.exe -remove exited with $removed; see $logs/install.log)"
+  status=$removed
+else
+  echo "soak: no failures"
+fi
 exit "$status"

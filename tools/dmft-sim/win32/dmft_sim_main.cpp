@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -58,7 +59,9 @@ class FrameMaker {
 };
 
 // Saves a processed answer beside the input it was made from once in every N frames, from
-// frame N on (the first frames may still show what the service did before).
+// frame N on (the first frames may still show what the service did before). The answer
+// may be the result of any of the last few frames (a repeat while the next one is
+// processed), so the inputs of those frames are kept, found by their stamp.
 class PairSaver {
  public:
   PairSaver(std::string folder, uint64_t every) : folder_(std::move(folder)), every_(every) {}
@@ -66,23 +69,34 @@ class PairSaver {
   void Take(uint64_t index, const dmft_sim::Geometry& geometry, const uint8_t* input,
             const uint8_t* answer, const dmft_sim::Verdict& verdict) {
     const uint64_t bytes = dmft_sim::FrameBytes(geometry);
-    if (verdict.kind == dmft_sim::AnswerKind::Processed && haveLast_ && lastGeometry_ == geometry &&
-        verdict.stamp.sequence == lastSequence_ && index >= every_ &&
+    if (verdict.kind == dmft_sim::AnswerKind::Processed && index >= every_ &&
         index / every_ != savedGroup_) {
-      savedGroup_ = index / every_;
-      char name[64];
-      std::snprintf(name, sizeof name, "\\frame_%06llu_", static_cast<unsigned long long>(index));
-      Save(folder_ + name + "in.png", last_.data(), geometry);
-      Save(folder_ + name + "out.png", answer, geometry);
+      for (const Sent& sent : recent_) {
+        if (sent.geometry == geometry && sent.sequence == verdict.stamp.sequence) {
+          savedGroup_ = index / every_;
+          char name[64];
+          std::snprintf(name, sizeof name, "\\frame_%06llu_",
+                        static_cast<unsigned long long>(index));
+          Save(folder_ + name + "in.png", sent.frame.data(), geometry);
+          Save(folder_ + name + "out.png", answer, geometry);
+          break;
+        }
+      }
     }
-    last_.assign(input, input + bytes);
-    lastGeometry_ = geometry;
     const auto stamp = dmft_sim::ReadStamp(input, geometry, false);
-    haveLast_ = stamp.has_value();
-    if (stamp) lastSequence_ = stamp->sequence;
+    if (!stamp) return;
+    if (recent_.size() == kKeptInputs) recent_.pop_front();
+    recent_.push_back(Sent{geometry, stamp->sequence, std::vector<uint8_t>(input, input + bytes)});
   }
 
  private:
+  static constexpr size_t kKeptInputs = 8;
+  struct Sent {
+    dmft_sim::Geometry geometry;
+    uint32_t sequence;
+    std::vector<uint8_t> frame;
+  };
+
   static void Save(const std::string& path, const uint8_t* frame,
                    const dmft_sim::Geometry& geometry) {
     const long result = dmft_sim::win32::SavePng(Widen(path), dmft_sim::ToBgra(frame, geometry),
@@ -95,10 +109,7 @@ class PairSaver {
   std::string folder_;
   uint64_t every_;
   uint64_t savedGroup_ = ~uint64_t{0};
-  std::vector<uint8_t> last_;
-  dmft_sim::Geometry lastGeometry_{};
-  uint32_t lastSequence_ = 0;
-  bool haveLast_ = false;
+  std::deque<Sent> recent_;
 };
 
 }  // namespace
