@@ -17,6 +17,7 @@ constexpr char kThread[] = "Setup_KOSDK_Effect_ThreadFunction";
 void MarkServerReady(const engine::SetupRun& run) {
   DMFTSharedData* record = run.state.Channel.pDMFTSharedData.load();
   if (record == nullptr || run.stopRequested.load() != 0) return;
+  if (run.betweenStopCheckAndMark) run.betweenStopCheckAndMark();
   static_assert(alignof(DMFTSharedData) >= std::atomic_ref<uint32_t>::required_alignment);
   const std::atomic_ref<uint32_t> serverStatus(record->dwServerStatus);
   serverStatus.store(1);

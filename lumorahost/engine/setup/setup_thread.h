@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 namespace engine {
 
@@ -15,6 +16,9 @@ struct EngineState;
 struct SetupRun {
   EngineState& state;
   const std::atomic<int32_t>& stopRequested;
+  // Called, when given, after the run has found no stop and before it marks the record
+  // ready: the moment a stop can come in between, which tests put a stop into.
+  std::function<void()> betweenStopCheckAndMark = nullptr;
 };
 
 }  // namespace engine

@@ -171,32 +171,20 @@ TEST_F(SetupThread, MarksTheRecordReadyOnlyWhileItIsMappedAndNoStopHasBegun) {
   }
 }
 
-TEST_F(SetupThread, AStopDuringTheRunLeavesTheRecordNotReady) {
+// The service's stop raises the run's stop signal and then writes 0. A stop that comes
+// after the run found no stop and before it wrote 1 must still leave the record not
+// ready: the run checks again after its write.
+TEST_F(SetupThread, AStopBetweenTheCheckAndTheMarkLeavesTheRecordNotReady) {
   DMFTSharedData& record = MapRecord();
   const std::atomic_ref<uint32_t> serverStatus(record.dwServerStatus);
-  for (int run = 0; run < 100; ++run) {
-    setupStop_.store(0);
-    serverStatus.store(0);
-    // Both threads set off together, as close to each other as spinning gets them.
-    std::atomic<int> ready{0};
-    const auto setOff = [&ready] {
-      ready.fetch_add(1);
-      while (ready.load() < 2) std::this_thread::yield();
-    };
-    // The stop's order: first the flag, then the record.
-    std::thread stop([&] {
-      setOff();
-      setupStop_.store(1);
-      serverStatus.store(0);
-    });
-    std::thread setUp([&] {
-      setOff();
-      RunSetup();
-    });
-    stop.join();
-    setUp.join();
-    ASSERT_EQ(serverStatus.load(), 0u) << "run " << run;
-  }
+  setupStop_.store(0);
+  serverStatus.store(0);
+  SetupRun run{*state_, setupStop_, [&] {
+                 setupStop_.store(1);
+                 serverStatus.store(0);
+               }};
+  Setup_KOSDK_Effect_ThreadFunction(&run);
+  EXPECT_EQ(serverStatus.load(), 0u);
 }
 
 }  // namespace
