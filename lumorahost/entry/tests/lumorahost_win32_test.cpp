@@ -488,14 +488,23 @@ class ControlManagerTest : public LumorahostTest {
   }
 };
 
+// Each change of the selection is taken: every effect selection follows a selection of
+// none, so a change the service ignored would leave frames processed with no effect
+// selected, or passed through with one. Blur levels 1 to 3, replacement, framing, beauty
+// and all of them together.
 TEST_F(ControlManagerTest, EverySelectionChangedInTheRegistryAnswersWholeFrames) {
-  for (const DWORD selection : {0x31u, 0x100u, 0x70000u, 0x70121u}) {
+  const auto stream = [](DWORD selection) {
     SetSelection(selection);
     ::Sleep(1500);
     const ChildResult sim = RunChild(DmftSim("--phase 640x480,nv12,45,30"));
     EXPECT_EQ(sim.exitCode, 0u) << selection << "\n" << sim.out;
     EXPECT_NE(sim.out.find(kNoFailure), std::string::npos) << sim.out;
-    EXPECT_EQ(sim.out.find(" 0 processed"), std::string::npos) << sim.out;
+    return sim.out;
+  };
+  for (const DWORD selection : {0x1u, 0x21u, 0x31u, 0x2u, 0x100u, 0x70000u, 0x70121u}) {
+    SCOPED_TRACE(selection);
+    EXPECT_NE(stream(0).find(" 0 processed,"), std::string::npos) << "no effect selected";
+    EXPECT_EQ(stream(selection).find(" 0 processed,"), std::string::npos) << "effects selected";
   }
 }
 
