@@ -3,6 +3,7 @@
 // they release, and stops that cannot finish.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -377,7 +378,12 @@ TEST_F(SampleServiceTest, AnEarlyEndWhoseThreadDoesNotEndFailsWithItsCauseAndNam
   EXPECT_FALSE(channel::CreateOneInstanceMarker().AlreadyExisted());
 }
 
+// A DMFT that keeps sending through the stop, with blur on: every answer is whole, one
+// frame's bytes and no other's (each request's frame is uniform, of a value of its own,
+// and blur leaves a uniform frame as it is), either its own or an earlier request's
+// result, and the stop releases the DMFT.
 TEST_F(SampleServiceTest, AStopReleasesADmftThatKeepsSendingWithWholeAnswers) {
+  state_->NewKoSDKEffectEnum.store(0x1);
   CSampleService service(L"LumoraSvc", *state_, system_, watcher_);
   service.HandleStart(0, nullptr);
   // The DMFT's own view and events, which outlive the service's.
@@ -388,32 +394,47 @@ TEST_F(SampleServiceTest, AStopReleasesADmftThatKeepsSendingWithWholeAnswers) {
   kernel::Event start = kernel::Event::Open(DMFT_EVENT_START_PROCESS);
   kernel::Event complete = kernel::Event::Open(DMFT_EVENT_COMPLETE_PROCESS);
   const std::atomic_ref<uint32_t> status(record->dwServerStatus);
+  constexpr size_t kFrameBytes = 64 * 32 * 3 / 2;
 
   std::atomic<int> answered{0};
   std::atomic<int> unanswered{0};
+  int processed = 0;
+  int broken = 0;
   std::thread dmft([&] {
+    bool sent[256] = {};
     // Sends until the record says the service is gone, as a DMFT does. A request sent
     // just as the service stops may find the record already closed behind it; a DMFT
     // then reads the status again.
-    while (status.load() == 1) {
+    for (int n = 0; status.load() == 1; ++n) {
+      const auto value = static_cast<uint8_t>(16 + n % 200);
+      sent[value] = true;
       record->dwWidth = 64;
       record->dwHeight = 32;
       record->dwStride = 64;
       record->dwMediaFormat = 1;
       record->dwCmd = CMD_PROCESS;
+      std::memset(record->frameData, value, kFrameBytes);
       start.Set();
       if (complete.Wait(2000) != kernel::WaitResult::Signaled) {
         ++unanswered;
         EXPECT_EQ(status.load(), 0u) << "a request went unanswered while the service ran";
         return;
       }
+      const uint8_t first = record->frameData[0];
+      const bool whole =
+          sent[first] && std::all_of(record->frameData, record->frameData + kFrameBytes,
+                                     [first](uint8_t byte) { return byte == first; });
+      if (!whole && broken++ == 0) ADD_FAILURE() << "request " << n << ": a broken answer";
+      if (first != value) ++processed;
       ++answered;
     }
   });
-  while (answered.load() < 20) std::this_thread::yield();
+  while (answered.load() < 40) std::this_thread::yield();
   service.HandleStop();
   dmft.join();
   EXPECT_LE(unanswered.load(), 1);
+  EXPECT_EQ(broken, 0);
+  EXPECT_GT(processed, 0) << "no answer came from the SDK";
   EXPECT_EQ(service.Status().dwCurrentState, 1u);
 }
 
