@@ -3,11 +3,16 @@
 // 640x480 YUY2 in turns, each turn after a CMD_SETUP; meanwhile the selection changes at
 // random every few hundred frames through the registry, the SDK stand-in refuses frames,
 // fails syncs, hangs a sync and slows frames for stretches of the run, and the service is
-// stopped and started again through the control manager. Prints a progress line as it
-// goes and a report at the end. Exit code: 0 when nothing failed, 1 when anything did, 2
-// for a bad command line, 3 when the service could not be opened or started.
+// stopped and started again through the control manager. Processing must go on: while
+// the selection has effects on, outside the fault stretches and while connected, the
+// newest processed answer must advance within kStallBoundMs (counted from the end of a
+// fault stretch, a reconnection or a change from no effect). Prints a progress line as it
+// goes, and at the end the processed share of each turn and a report. Exit code: 0 when
+// nothing failed, 1 when anything did, 2 for a bad command line, 3 when the service could
+// not be opened or started.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +94,20 @@ constexpr FaultStretch kFaults[] = {
 const uint32_t kSelections[] = {0x0,     0x1,     0x21,    0x31,    0x2,     0x100, 0x10000,
                                 0x50000, 0x70000, 0x10101, 0x50121, 0x70131, 0x102};
 
+// How long processing may stand still while it should go on.
+constexpr ULONGLONG kStallBoundMs = 10000;
+constexpr uint64_t kTurnFrames = 5000;
+
+// Each turn's answers and how many of them were new processed results (not repeats),
+// counted by the session's thread and read once it has ended; and when the newest
+// processed answer last advanced.
+struct ProcessingWatch {
+  std::vector<uint64_t> answers, processed;
+  std::atomic<ULONGLONG> advancedAt{0};
+  uint32_t newestSequence = 0;
+  bool haveNewest = false;
+};
+
 // A run of the service ended before it settled has no first reading (kUnsettled): it is
 // too short to show a leak.
 constexpr int kUnsettled = -2;
@@ -133,7 +152,7 @@ int main(int argc, char** argv) {
   // Turns of 5000 frames, 1920x1080 NV12 and 640x480 YUY2, each after a CMD_SETUP.
   dmft_sim::SessionSettings settings;
   for (uint64_t sent = 0, turn = 0; sent < frames; ++turn) {
-    const uint64_t count = std::min<uint64_t>(5000, frames - sent);
+    const uint64_t count = std::min<uint64_t>(kTurnFrames, frames - sent);
     const dmft_sim::Geometry geometry = turn % 2 == 0 ? dmft_sim::Geometry{1920, 1080, 1920, 1}
                                                       : dmft_sim::Geometry{640, 480, 1280, 2};
     settings.phases.push_back({geometry, count, 100000, true});
@@ -147,6 +166,10 @@ int main(int argc, char** argv) {
   std::atomic<int> connections{0};
   std::atomic<bool> done{false};
   SceneFrames scene;
+  ProcessingWatch watch;
+  watch.answers.assign(settings.phases.size(), 0);
+  watch.processed.assign(settings.phases.size(), 0);
+  watch.advancedAt.store(::GetTickCount64());
   dmft_sim::win32::NamedChannel channel;
   dmft_sim::win32::SystemPeerClock clock;
   dmft_sim::Session session(
@@ -164,6 +187,19 @@ int main(int argc, char** argv) {
         const std::string prefix = "dmft-sim: ";
         PrintLine("lumora-soak: frame " + std::to_string(frame.load()) + ": " +
                   (line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : line));
+      },
+      [&watch](uint64_t index, const dmft_sim::Geometry&, const uint8_t*, const uint8_t*,
+               const dmft_sim::Verdict& verdict) {
+        const size_t turn = std::min<size_t>(index / kTurnFrames, watch.answers.size() - 1);
+        ++watch.answers[turn];
+        // A repeat of the newest result (while the next frame is processed) is no new one.
+        if (verdict.kind != dmft_sim::AnswerKind::Processed) return;
+        if (!watch.haveNewest || verdict.stamp.sequence != watch.newestSequence) {
+          ++watch.processed[turn];
+          watch.haveNewest = true;
+          watch.newestSequence = verdict.stamp.sequence;
+          watch.advancedAt.store(::GetTickCount64());
+        }
       });
   bool ran = false;
   std::thread dmft([&] {
@@ -177,6 +213,10 @@ int main(int argc, char** argv) {
   uint64_t nextHandleLine = 10000;
   uint64_t nextSelection = 300, selectionChanges = 0, restartsDone = 0, controlFailures = 0;
   bool faultOn[std::size(kFaults)] = {};
+  // Processing is expected to advance from here on (while effects are on and no fault is).
+  ULONGLONG expectedFrom = ::GetTickCount64();
+  bool wasWaiting = false;
+  uint64_t stalls = 0;
   bool baselinePending = true;
   // The handle count of a run of the service is first read once it has settled (the first
   // selections bring up the SDK's parts and their threads): 5000 frames or 30 s after its
@@ -199,17 +239,33 @@ int main(int argc, char** argv) {
       const uint32_t selection = kSelections[random() % std::size(kSelections)];
       wine_testing::SetMachineDword(kEffectsKey, "KoSDKEffectEnum", selection);
       ++selectionChanges;
+      if (lastSelection == 0 && selection != 0) expectedFrom = ::GetTickCount64();
       lastSelection = selection;
       nextSelection = f + 200 + random() % 400;
     }
+    bool anyFault = false;
     for (size_t i = 0; i < std::size(kFaults); ++i) {
       const FaultStretch& fault = kFaults[i];
       const bool on = f >= fault.from * frames && f < fault.to * frames;
+      anyFault = anyFault || on;
       if (on == faultOn[i]) continue;
       faultOn[i] = on;
+      if (!on) expectedFrom = ::GetTickCount64();
       wine_testing::SetMachineDword(kFaultsKey, fault.name, on ? fault.value : 0);
       PrintLine("lumora-soak: frame " + std::to_string(f) + ": " + fault.what +
                 (on ? " from here" : " no more"));
+    }
+    const bool isWaiting = waiting.load() != 0;
+    if (wasWaiting && !isWaiting) expectedFrom = ::GetTickCount64();
+    wasWaiting = isWaiting;
+    const ULONGLONG now = ::GetTickCount64();
+    if (lastSelection != 0 && !anyFault && !isWaiting &&
+        now - std::max(watch.advancedAt.load(), expectedFrom) > kStallBoundMs) {
+      ++stalls;
+      PrintLine("lumora-soak: frame " + std::to_string(f) + ": no new processed answer for " +
+                std::to_string(kStallBoundMs / 1000) + " s with selection " + Hex(lastSelection) +
+                " on: processing has stalled");
+      expectedFrom = now;
     }
     if (restartsDone < restarts && f >= (restartsDone + 1) * frames / (restarts + 1)) {
       ++restartsDone;
@@ -239,6 +295,7 @@ int main(int argc, char** argv) {
         break;
       }
       for (int i = 0; i < 3000 && connections.load() == before && !done.load(); ++i) ::Sleep(20);
+      expectedFrom = ::GetTickCount64();
       runs.emplace_back();
       baselinePending = true;
       baselineAt = ::GetTickCount64() + 30000;
@@ -250,6 +307,19 @@ int main(int argc, char** argv) {
   ClearFaults();
   wine_testing::SetMachineDword(kEffectsKey, "KoSDKEffectEnum", 0);
 
+  for (size_t turn = 0; turn < settings.phases.size(); ++turn) {
+    const dmft_sim::Geometry& g = settings.phases[turn].geometry;
+    const uint64_t answers = watch.answers[turn];
+    char share[16];
+    std::snprintf(share, sizeof share, "%.1f",
+                  answers == 0 ? 0.0
+                               : 100.0 * static_cast<double>(watch.processed[turn]) /
+                                     static_cast<double>(answers));
+    PrintLine("lumora-soak: turn " + std::to_string(turn + 1) + " (" + std::to_string(g.width) +
+              "x" + std::to_string(g.height) + (g.format == 2 ? " YUY2" : " NV12") +
+              "): " + std::to_string(answers) + " answers, " +
+              std::to_string(watch.processed[turn]) + " processed (" + share + " %)");
+  }
   const dmft_sim::RunTally& tally = session.Tally();
   std::string handles;
   uint64_t leaks = 0;
@@ -271,10 +341,12 @@ int main(int argc, char** argv) {
             std::to_string(restartsDone) + " restarts, the channel " +
             (channelBack ? "back after each" : "NOT back after each") +
             "; service handles settled -> at its end, for each run of it: " + handles);
-  const uint64_t failures = tally.Failures() + (channelBack ? 0 : 1) + leaks + controlFailures;
+  const uint64_t failures =
+      tally.Failures() + (channelBack ? 0 : 1) + leaks + controlFailures + stalls;
   PrintLine("lumora-soak: missing " + std::to_string(tally.Missing()) + ", extra " +
             std::to_string(tally.Extra()) + ", torn " + std::to_string(tally.Torn()) +
             ", wrong geometry or foreign " + std::to_string(tally.Foreign()) +
-            ", worst round trip " + worst + " ms; " + std::to_string(failures) + " failures");
+            ", processing stalled " + std::to_string(stalls) + ", worst round trip " + worst +
+            " ms; " + std::to_string(failures) + " failures");
   return failures == 0 ? 0 : 1;
 }
