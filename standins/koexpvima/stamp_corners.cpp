@@ -1,4 +1,4 @@
-// Keeping the stamp corners.
+// Keeping the stamp corners and edges.
 #include "stamp_corners.h"
 
 #include <cstring>
@@ -7,22 +7,40 @@
 
 namespace koexp_standin {
 
-void KeepStampCorners(const FramePair& frame) {
+namespace {
+
+// Copies `bytes` bytes at byte `column` of rows [first, end) (counted in the frame's rows,
+// NV12 chroma rows following the luma rows).
+void CopyColumns(const FramePair& frame, int32_t first, int32_t end, size_t column, size_t bytes) {
   const FrameImage& in = frame.input;
   const FrameImage& out = frame.output;
-  if (in.width < kStampCornerWidth || in.height < 2 * kStampCornerHeight) return;
-  const int32_t bytesPerPixel = in.format == kKoExpFormatYuy2 ? 2 : 1;
-  const int32_t width = kStampCornerWidth;
-  const int32_t height = kStampCornerHeight;
-  const size_t rowBytes = static_cast<size_t>(width) * bytesPerPixel;
-  for (int32_t row = 0; row < height; ++row) {
-    const int32_t bottom = in.height - height + row;
-    const size_t right = static_cast<size_t>(in.width - width) * bytesPerPixel;
-    std::memcpy(out.data + static_cast<ptrdiff_t>(out.stride) * row,
-                in.data + static_cast<ptrdiff_t>(in.stride) * row, rowBytes);
-    std::memcpy(out.data + static_cast<ptrdiff_t>(out.stride) * bottom + right,
-                in.data + static_cast<ptrdiff_t>(in.stride) * bottom + right, rowBytes);
+  for (int32_t row = first; row < end; ++row) {
+    std::memcpy(out.data + static_cast<ptrdiff_t>(out.stride) * row + column,
+                in.data + static_cast<ptrdiff_t>(in.stride) * row + column, bytes);
   }
+}
+
+}  // namespace
+
+bool InStampArea(int32_t x, int32_t y, int32_t width, int32_t height) {
+  return (y < kStampCornerHeight && x < kStampCornerWidth) ||
+         (y >= height - kStampCornerHeight && x >= width - kStampCornerWidth) ||
+         x < kStampEdgeWidth || x >= width - kStampEdgeWidth;
+}
+
+void KeepStampCorners(const FramePair& frame) {
+  const FrameImage& in = frame.input;
+  if (in.width < kStampCornerWidth || in.height < 2 * kStampCornerHeight) return;
+  const size_t bytesPerPixel = in.format == kKoExpFormatYuy2 ? 2 : 1;
+  const size_t corner = kStampCornerWidth * bytesPerPixel;
+  const size_t edge = kStampEdgeWidth * bytesPerPixel;
+  const size_t width = static_cast<size_t>(in.width) * bytesPerPixel;
+  CopyColumns(frame, 0, kStampCornerHeight, 0, corner);
+  CopyColumns(frame, in.height - kStampCornerHeight, in.height, width - corner, corner);
+  // The edges, with the NV12 chroma rows (a chroma row is as many bytes as a luma row).
+  const int32_t rows = in.format == kKoExpFormatYuy2 ? in.height : in.height + in.height / 2;
+  CopyColumns(frame, 0, rows, 0, edge);
+  CopyColumns(frame, 0, rows, width - edge, edge);
 }
 
 }  // namespace koexp_standin

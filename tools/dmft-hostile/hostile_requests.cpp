@@ -25,6 +25,8 @@ std::vector<Header> ExtremeHeaders() {
 }
 
 uint64_t WritableBytes(const Header& h) {
+  // A format the service does not know is answered with its input, untouched.
+  if (h.format != DMFT_FORMAT_NV12 && h.format != DMFT_FORMAT_YUY2) return 0;
   // Each product of two fields fits in 64 bits; once both are within the channel's size,
   // the frame's size made from them cannot overflow.
   const uint64_t pixels = h.format == DMFT_FORMAT_YUY2 ? uint64_t{h.width} * h.height : 0;

@@ -89,7 +89,9 @@ void HostileRun::SendRaw(uint32_t command, const Header& header,
     lines_("dmft-hostile: the answer to " + std::to_string(header.width) + "x" +
            std::to_string(header.height) + " stride " + std::to_string(header.stride) + " format " +
            std::to_string(header.format) + " changed " +
-           (headerKept ? "bytes beyond the frame" : "the header"));
+           (!headerKept     ? "the header"
+            : writable == 0 ? "the refused frame"
+                            : "bytes beyond the frame"));
   }
 }
 
@@ -105,7 +107,7 @@ void HostileRun::SendFrame(const dmft_sim::Geometry& geometry, GroupReport& repo
   dmft_sim::WriteStamp(sent_.data(), geometry, stamp);
   SendRaw(CMD_PROCESS, geometry, sent_, bytes, report);
   const dmft_sim::Verdict verdict =
-      dmft_sim::Judge(peer_.Record()->frameData, sent_.data(), geometry, stamp);
+      dmft_sim::Judge(peer_.Record()->frameData, sent_.data(), geometry, stamp, 0);
   if (verdict.kind == dmft_sim::AnswerKind::Torn || verdict.kind == dmft_sim::AnswerKind::Foreign) {
     ++report.wrongAnswers;
     lines_("dmft-hostile: a torn or foreign answer to a " + std::to_string(geometry.width) + "x" +

@@ -30,22 +30,23 @@ class RunTally {
   uint64_t Foreign() const { return foreign_; }
   uint64_t Missing() const { return missing_; }
   uint64_t Extra() const { return extra_; }
+  uint64_t Stale() const { return stale_; }
   uint64_t Restarts() const { return restarts_; }
-  // Answers that break the hand-shake: torn, foreign, missing or extra.
-  uint64_t Failures() const { return torn_ + foreign_ + missing_ + extra_; }
+  // Answers that break the hand-shake: torn, foreign, missing, extra or stale.
+  uint64_t Failures() const { return torn_ + foreign_ + missing_ + extra_ + stale_; }
 
   // Percentile `share` (0 to 1) of the round trips in microseconds; 0 without any.
   double Percentile(double share) const;
   double Worst() const;
 
-  // "N requests: P processed, T passed through, R repeated; torn X, foreign Y, missing M,
-  // extra E; round trip median A ms, p99 B ms, worst C ms"
+  // "N requests: P processed, T passed through, R repeated; stale S, torn X, foreign Y,
+  // missing M, extra E; round trip median A ms, p99 B ms, worst C ms"
   std::string Summary() const;
 
  private:
   std::vector<double> roundTrips_;
   uint64_t frames_ = 0, commands_ = 0, processed_ = 0, ownInput_ = 0, repeated_ = 0;
-  uint64_t torn_ = 0, foreign_ = 0, missing_ = 0, extra_ = 0, restarts_ = 0;
+  uint64_t torn_ = 0, foreign_ = 0, missing_ = 0, extra_ = 0, stale_ = 0, restarts_ = 0;
   bool haveLast_ = false;
   Stamp last_;
 };

@@ -32,14 +32,35 @@ Session::Session(ChannelPeer& peer, PeerClock& clock, SessionSettings settings, 
       source_(std::move(source)),
       lines_(std::move(lines)),
       pairs_(std::move(pairs)),
+      sequence_(settings_.firstSequence % (kLargestSequence + 1)),
+      sentFrames_(uint64_t{settings_.maxAnswerAgeMs} * 1000),
       sent_(DMFT_MAX_FRAME_BYTES),
       answer_(DMFT_MAX_FRAME_BYTES) {}
 
 bool Session::Connect() {
-  const uint64_t deadline = clock_.NowMicroseconds() + uint64_t{settings_.serviceWaitMs} * 1000;
+  const uint64_t wait = uint64_t{settings_.serviceWaitMs} * 1000;
+  uint64_t deadline = clock_.NowMicroseconds() + wait;
   while (true) {
     if (peer_.Open()) {
-      if (ServerStatus(peer_.Record()) == 1) break;
+      if (ServerStatus(peer_.Record()) == 1) {
+        connected_ = true;
+        // A completion left from before belongs to no request of ours, and a result of a
+        // frame sent before belongs to no stream of this connection.
+        peer_.TakePendingCompletion();
+        connectionFirst_ = sequence_;
+        sentFrames_.Clear();
+        // A stream starts with INIT and SETUP: until a frame of the new stream is
+        // processed the service answers with the input, never with a result of an earlier
+        // stream.
+        const Geometry& geometry = phase_->geometry;
+        const bool begun = Request(CMD_INIT, geometry, 0) && Request(CMD_SETUP, geometry, 0);
+        // An answer missing while the service runs is counted and the stream goes on; a
+        // service that stopped meanwhile is waited for again.
+        if (begun || ServerStatus(peer_.Record()) == 1) return true;
+        Lose();
+        deadline = clock_.NowMicroseconds() + wait;
+        continue;
+      }
       // Not ready: a service that is starting, or one that is going away. The region is
       // not held meanwhile, so a service that starts again can create it anew.
       peer_.Close();
@@ -51,23 +72,18 @@ bool Session::Connect() {
     }
     clock_.SleepMs(settings_.reopenPeriodMs);
   }
-  connected_ = true;
-  // A completion left from before belongs to no request of ours.
-  peer_.TakePendingCompletion();
-  // A stream starts with INIT and SETUP: until a frame of the new stream is processed the
-  // service answers with the input, never with a result of an earlier stream.
-  const Geometry& first = settings_.phases.front().geometry;
-  return Request(CMD_INIT, first, 0) && Request(CMD_SETUP, first, 0);
+}
+
+void Session::Lose() {
+  lines_("dmft-sim: the service stopped; waiting for it to come back");
+  peer_.Close();
+  connected_ = false;
+  tally_.AddRestart();
 }
 
 bool Session::Follow() {
   if (connected_ && ServerStatus(peer_.Record()) == 1) return true;
-  if (connected_) {
-    lines_("dmft-sim: the service stopped; waiting for it to come back");
-    peer_.Close();
-    connected_ = false;
-    tally_.AddRestart();
-  }
+  if (connected_) Lose();
   if (!Connect()) return false;
   lines_("dmft-sim: connected to the service");
   return true;
@@ -94,6 +110,7 @@ bool Session::Request(uint32_t command, const Geometry& geometry, uint64_t index
     std::memcpy(record->frameData, sent_.data(), bytes);
   }
   const uint64_t begin = clock_.NowMicroseconds();
+  if (command == CMD_PROCESS) sentFrames_.Add(stamp.sequence, begin);
   peer_.SignalStart();
   if (!peer_.WaitForCompletion(settings_.answerTimeoutMs)) {
     // A request sent just as the service stops may go unanswered; any other is missing.
@@ -109,7 +126,11 @@ bool Session::Request(uint32_t command, const Geometry& geometry, uint64_t index
     return true;
   }
   std::memcpy(answer_.data(), record->frameData, bytes);
-  const Verdict verdict = Judge(answer_.data(), sent_.data(), geometry, stamp);
+  Verdict verdict = Judge(answer_.data(), sent_.data(), geometry, stamp, connectionFirst_);
+  if (verdict.kind == AnswerKind::Processed &&
+      !sentFrames_.Recent(verdict.stamp.sequence, clock_.NowMicroseconds())) {
+    verdict.kind = AnswerKind::Stale;
+  }
   tally_.AddAnswer(verdict);
   if (pairs_) pairs_(index, geometry, sent_.data(), answer_.data(), verdict);
   return true;
@@ -117,9 +138,11 @@ bool Session::Request(uint32_t command, const Geometry& geometry, uint64_t index
 
 bool Session::Run() {
   if (settings_.phases.empty()) return true;
+  phase_ = &settings_.phases.front();
   if (!Follow()) return false;
   uint64_t index = 0;
   for (const Phase& phase : settings_.phases) {
+    phase_ = &phase;
     if (phase.setupFirst) {
       if (!Follow()) return false;
       Request(CMD_SETUP, phase.geometry, index);

@@ -11,6 +11,7 @@
 #include "frame_stamp.h"
 #include "peer_clock.h"
 #include "round_trips.h"
+#include "sent_frames.h"
 
 struct DMFTSharedData;
 
@@ -47,6 +48,11 @@ struct SessionSettings {
   uint32_t reopenPeriodMs = 200;
   uint32_t serviceWaitMs = 30000;    // how long to wait for a service that is not there
   uint64_t progressEveryFrames = 0;  // 0: no progress lines
+  // A processed answer made from a frame sent longer ago than this is stale.
+  uint32_t maxAnswerAgeMs = 2000;
+  // The first frame's sequence number (a run that starts with a number of its own tells
+  // the results of an earlier run apart from its own).
+  uint32_t firstSequence = 0;
 };
 
 // Draws frame `index` of `geometry` into `frame` (the stamp is written over it after).
@@ -66,9 +72,13 @@ class Session {
   const RunTally& Tally() const { return tally_; }
 
  private:
+  // Opens the channel and begins a stream with CMD_INIT and CMD_SETUP of the current
+  // phase's geometry; a service that stops meanwhile is opened again.
   bool Connect();
   // Reads dwServerStatus; on 0 after 1, closes and connects again (with CMD_INIT).
   bool Follow();
+  // Closes the channel of a service that stopped.
+  void Lose();
   // One request; false when it went unanswered.
   bool Request(uint32_t command, const Geometry& geometry, uint64_t index);
 
@@ -80,7 +90,10 @@ class Session {
   PairSink pairs_;
   RunTally tally_;
   bool connected_ = false;
+  const Phase* phase_ = nullptr;  // the phase being streamed
   uint32_t sequence_ = 0;
+  uint32_t connectionFirst_ = 0;  // the first sequence number sent on this connection
+  SentFrames sentFrames_;
   std::vector<uint8_t> sent_;
   std::vector<uint8_t> answer_;
 };

@@ -83,6 +83,8 @@ std::optional<SimOptions> ParseOptions(const std::vector<std::string>& arguments
       good = ParseNumber(value, options.saveEvery);
     } else if (name == "--timeout") {
       good = ParseNumber(value, options.session.answerTimeoutMs);
+    } else if (name == "--max-age") {
+      good = ParseNumber(value, options.session.maxAnswerAgeMs);
     } else if (name == "--wait") {
       good = ParseNumber(value, options.session.serviceWaitMs);
     } else if (name == "--progress") {

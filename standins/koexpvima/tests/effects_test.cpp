@@ -222,10 +222,9 @@ TEST(KoExpEffects, BackgroundImageReplacesTheBackgroundAndKeepsTheForeground) {
     int wrong = 0;
     for (int32_t y = 0; y < kHeight; ++y) {
       for (int32_t x = 0; x < kWidth; ++x) {
-        // The stamp corners keep the input (stamp_corners_test.cpp).
-        const bool corner = (y < kStampCornerHeight && x < kStampCornerWidth) ||
-                            (y >= kHeight - kStampCornerHeight && x >= kWidth - kStampCornerWidth);
-        if (!run.Background(x, y) || std::abs(x - kWidth / 2) < 12 || corner) continue;
+        // The stamp corners and edges keep the input (stamp_corners_test.cpp).
+        const bool stamped = InStampArea(x, y, kWidth, kHeight);
+        if (!run.Background(x, y) || std::abs(x - kWidth / 2) < 12 || stamped) continue;
         const int expected = x < kWidth / 2 ? yellow : blue;
         if (std::abs(PixelAt(run.output, x, y).y - expected) > 1) ++wrong;
       }

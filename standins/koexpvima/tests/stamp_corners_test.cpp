@@ -1,4 +1,4 @@
-// The stamp corners come through every effect as they went in, on both formats.
+// The stamp corners and edges come through every effect as they went in, on both formats.
 #include <gtest/gtest.h>
 
 #include "effect_pipeline.h"
@@ -9,7 +9,7 @@
 namespace koexp_standin::testing {
 namespace {
 
-TEST(StampCorners, EveryEffectLeavesBothCornersAsTheyCameIn) {
+TEST(StampCorners, EveryEffectLeavesBothCornersAndBothEdgesAsTheyCameIn) {
   EffectSettings settings;
   settings.segmentation = SegmentationSettings{true, 1, 2, 200, 0, nullptr};
   settings.framing = FramingSettings{true, 1, 2.0, 0};
@@ -24,13 +24,18 @@ TEST(StampCorners, EveryEffectLeavesBothCornersAsTheyCameIn) {
     int differing = 0;
     for (int32_t y = 0; y < 480; ++y) {
       for (int32_t x = 0; x < 640; ++x) {
-        const bool corner = (y < kStampCornerHeight && x < kStampCornerWidth) ||
-                            (y >= 480 - kStampCornerHeight && x >= 640 - kStampCornerWidth);
-        const bool same = PixelAt(input, x, y).y == PixelAt(output, x, y).y;
-        if (corner) {
+        const bool stamped = InStampArea(x, y, 640, 480);
+        const Yuv in = PixelAt(input, x, y);
+        const Yuv out = PixelAt(output, x, y);
+        const bool same = in.y == out.y;
+        if (stamped) {
           ASSERT_TRUE(same) << format << " at " << x << "," << y;
         } else {
           differing += same ? 0 : 1;
+        }
+        // The edges keep their chroma too.
+        if (x < kStampEdgeWidth || x >= 640 - kStampEdgeWidth) {
+          ASSERT_TRUE(in.u == out.u && in.v == out.v) << format << " at " << x << "," << y;
         }
       }
     }

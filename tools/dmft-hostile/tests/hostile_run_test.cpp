@@ -2,6 +2,7 @@
 // keeps the contract passes every group, and each way of breaking it is caught.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,7 +20,12 @@ enum class Fault {
   WritesPastTheFrame,
   ChangesTheHeader,
   IgnoresUnknownCommands,
-  TearsFrames
+  WritesIntoUnknownFormats,  // processes a frame of an unknown format as NV12
+  // The tearing faults, last: one frame behind, the frame before of the same geometry with
+  // a part of the input.
+  TearsTheTopHalf,
+  TearsMiddleRows,
+  TearsTheChroma,
 };
 
 // A service that answers every request at once with the frame as it came, unless told to
@@ -42,12 +48,18 @@ class ScriptedService final : public dmft_sim::ChannelPeer, public dmft_sim::Pee
     if (record.dwCmd != CMD_PROCESS) return;
     const uint64_t writable = dmft_hostile::WritableBytes(
         {record.dwWidth, record.dwHeight, record.dwStride, record.dwMediaFormat});
+    const dmft_sim::Geometry g{record.dwWidth, record.dwHeight, record.dwStride,
+                               record.dwMediaFormat};
     if (fault_ == Fault::WritesPastTheFrame && writable < DMFT_MAX_FRAME_BYTES) {
       record.frameData[writable] ^= 0xff;
     } else if (fault_ == Fault::ChangesTheHeader) {
       record.dwStride = 0;
-    } else if (fault_ == Fault::TearsFrames && writable > 64) {
-      std::memset(record.frameData, 0, writable / 2);
+    } else if (fault_ == Fault::WritesIntoUnknownFormats && g.format != DMFT_FORMAT_NV12 &&
+               g.format != DMFT_FORMAT_YUY2 && g.height * uint64_t{g.stride} > 0 &&
+               dmft_sim::FrameBytes({g.width, g.height, g.stride, 1}) <= DMFT_MAX_FRAME_BYTES) {
+      record.frameData[0] ^= 0xff;
+    } else if (writable > 0 && fault_ >= Fault::TearsTheTopHalf) {
+      AnswerBehind(record, g, writable);
     }
   }
   bool WaitForCompletion(uint32_t timeoutMs) override {
@@ -58,7 +70,40 @@ class ScriptedService final : public dmft_sim::ChannelPeer, public dmft_sim::Pee
   uint64_t NowMicroseconds() override { return now_; }
 
  private:
+  // The tearing faults: the frame before of this geometry, with the part of the input the
+  // fault leaves.
+  void AnswerBehind(DMFTSharedData& record, const dmft_sim::Geometry& g, uint64_t bytes) {
+    std::vector<uint8_t> input(record.frameData, record.frameData + bytes);
+    const auto before = std::find_if(frames_.begin(), frames_.end(),
+                                     [&g](const Frame& f) { return f.geometry == g; });
+    if (before == frames_.end()) {
+      frames_.push_back({g, std::move(input)});
+      return;
+    }
+    std::vector<uint8_t> answer = before->bytes;
+    const uint64_t luma = uint64_t{g.height} * g.stride;
+    if (fault_ == Fault::TearsTheTopHalf) {
+      std::copy_n(input.begin(), bytes / 2, answer.begin());
+    } else if (fault_ == Fault::TearsMiddleRows) {
+      const auto middle = static_cast<std::ptrdiff_t>(g.height / 2 * uint64_t{g.stride});
+      std::copy_n(input.begin() + middle, 2 * g.stride, answer.begin() + middle);
+    } else if (fault_ == Fault::TearsTheChroma && g.format == DMFT_FORMAT_YUY2) {
+      for (uint64_t i = 1; i < bytes; i += 2) answer[i] = input[i];
+    } else if (fault_ == Fault::TearsTheChroma) {
+      std::copy(input.begin() + static_cast<std::ptrdiff_t>(luma), input.end(),
+                answer.begin() + static_cast<std::ptrdiff_t>(luma));
+    }
+    std::copy(answer.begin(), answer.end(), record.frameData);
+    before->bytes = std::move(input);
+  }
+
+  struct Frame {
+    dmft_sim::Geometry geometry;
+    std::vector<uint8_t> bytes;
+  };
+
   Fault fault_;
+  std::vector<Frame> frames_;
   std::vector<uint8_t> memory_;
   bool completion_ = false;
   uint64_t now_ = 0;
@@ -100,7 +145,10 @@ TEST(HostileRun, EachBreachOfTheContractIsCaught) {
   for (const Case c : {Case{Fault::WritesPastTheFrame, 0, &GroupReport::wroteOutside},
                        Case{Fault::ChangesTheHeader, 0, &GroupReport::wroteOutside},
                        Case{Fault::IgnoresUnknownCommands, 2, &GroupReport::unanswered},
-                       Case{Fault::TearsFrames, 1, &GroupReport::wrongAnswers}}) {
+                       Case{Fault::WritesIntoUnknownFormats, 0, &GroupReport::wroteOutside},
+                       Case{Fault::TearsTheTopHalf, 1, &GroupReport::wrongAnswers},
+                       Case{Fault::TearsMiddleRows, 1, &GroupReport::wrongAnswers},
+                       Case{Fault::TearsTheChroma, 1, &GroupReport::wrongAnswers}}) {
     std::vector<std::string> lines;
     const std::vector<GroupReport> reports = RunAll(c.fault, lines);
     EXPECT_GT(reports[c.group].*c.count, 0u) << reports[c.group].Line();
@@ -115,8 +163,9 @@ TEST(HostileRun, WritableBytesFollowTheChannelsRule) {
   };
   for (const Case c :
        {Case{{1920, 1080, 1920, 1}, 3110400}, Case{{1920, 1080, 3840, 2}, 4147200},
-        Case{{1920, 1080, 3841, 2}, 0}, Case{{641, 480, 700, 9}, 504000}, Case{{1, 3, 1, 1}, 4},
-        Case{{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 1}, 0}, Case{{0x80000000, 2, 4, 2}, 0}}) {
+        Case{{1920, 1080, 3841, 2}, 0}, Case{{641, 480, 700, 9}, 0}, Case{{640, 480, 640, 0}, 0},
+        Case{{1, 3, 1, 1}, 4}, Case{{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 1}, 0},
+        Case{{0x80000000, 2, 4, 2}, 0}}) {
     EXPECT_EQ(dmft_hostile::WritableBytes(c.header), c.bytes)
         << c.header.width << "x" << c.header.height << " " << c.header.stride;
   }

@@ -2,6 +2,7 @@
 // counted, missing and extra completions, and a service that stops and comes back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,9 +14,20 @@ namespace {
 
 using dmft_sim::Geometry;
 
-// A service that answers at once, one frame behind: the frame before, with its luma
-// darkened outside the stamp corners, when it had the same geometry; else the input. It
-// keeps the peer's time too, which its waits move on.
+// What the scripted service does wrong, at `faultAtRequest` (and, frozen, after it).
+enum class Fault {
+  None,
+  TearsTheFirstHalf,       // the first half of the frame still the request's input
+  TearsMiddleRows,         // three middle luma rows the request's input
+  TakesTheInputsChroma,    // the chroma plane the request's input
+  AnswersOtherGeometry,    // the result kept for the other phase's geometry
+  Freezes,                 // the result it holds then, for every frame after
+  KeepsResultsAcrossInit,  // a result of the connection before, after CMD_INIT
+};
+
+// A service that answers at once, one frame behind: the frame before, darkened outside
+// the stamp corners and edges, when it had the same geometry; else the input. CMD_INIT
+// forgets the results. It keeps the peer's time too, which its waits move on.
 class ScriptedService final : public dmft_sim::ChannelPeer, public dmft_sim::PeerClock {
  public:
   ScriptedService() : memory_(DMFT_SHARED_MEMORY_BYTES) {}
@@ -37,14 +49,19 @@ class ScriptedService final : public dmft_sim::ChannelPeer, public dmft_sim::Pee
   void SignalStart() override {
     ++requests;
     DMFTSharedData* record = Record();
-    if (record->dwCmd == CMD_INIT) ++inits;
-    if (requests == stopAtRequest) {
+    const Geometry g{record->dwWidth, record->dwHeight, record->dwStride, record->dwMediaFormat};
+    if (record->dwCmd == CMD_INIT) {
+      ++inits;
+      if (fault != Fault::KeepsResultsAcrossInit) results_.clear();
+    }
+    if (record->dwCmd == CMD_SETUP) setups.push_back(g);
+    if (std::find(stopAtRequests.begin(), stopAtRequests.end(), requests) != stopAtRequests.end()) {
       record->dwServerStatus = 0;
       unavailableOpens = opens + 3;
       return;
     }
     if (requests == silentRequest) return;
-    if (record->dwCmd == CMD_PROCESS) Answer(*record);
+    if (record->dwCmd == CMD_PROCESS) Answer(*record, g);
     completion_ = true;
   }
   bool WaitForCompletion(uint32_t timeoutMs) override {
@@ -63,30 +80,69 @@ class ScriptedService final : public dmft_sim::ChannelPeer, public dmft_sim::Pee
 
   static constexpr uint64_t kNever = ~uint64_t{0};
   int opens = 0, unavailableOpens = 0, inits = 0;
-  uint64_t requests = 0, stopAtRequest = kNever, silentRequest = kNever,
-           extraCompletionBefore = kNever, tearAtRequest = kNever;
+  uint64_t requests = 0, silentRequest = kNever, extraCompletionBefore = kNever,
+           faultAtRequest = kNever;
+  std::vector<uint64_t> stopAtRequests;
+  Fault fault = Fault::None;
+  std::vector<Geometry> setups;
 
  private:
-  void Answer(DMFTSharedData& record) {
-    const Geometry g{record.dwWidth, record.dwHeight, record.dwStride, record.dwMediaFormat};
+  struct Result {
+    Geometry geometry;
+    std::vector<uint8_t> frame;
+  };
+
+  void Answer(DMFTSharedData& record, const Geometry& g) {
     const uint64_t bytes = dmft_sim::FrameBytes(g);
-    std::vector<uint8_t> input(record.frameData, record.frameData + bytes);
-    if (previousGeometry_ == g) {
-      if (requests == tearAtRequest) {
-        std::memcpy(record.frameData, previous_.data(), bytes / 2);
-      } else {
-        std::memcpy(record.frameData, previous_.data(), bytes);
+    const std::vector<uint8_t> input(record.frameData, record.frameData + bytes);
+    const bool faulty = requests == faultAtRequest;
+    const auto held = std::find_if(results_.begin(), results_.end(),
+                                   [&g](const Result& r) { return r.geometry == g; });
+    const auto other = std::find_if(results_.begin(), results_.end(),
+                                    [&g](const Result& r) { return !(r.geometry == g); });
+    if (faulty && fault == Fault::AnswersOtherGeometry && other != results_.end()) {
+      std::copy_n(other->frame.begin(), std::min<uint64_t>(bytes, other->frame.size()),
+                  record.frameData);
+    } else if (held != results_.end() && held == Newest()) {
+      std::copy(held->frame.begin(), held->frame.end(), record.frameData);
+      const uint64_t luma = uint64_t{g.height} * g.stride;
+      if (faulty && fault == Fault::TearsTheFirstHalf) {
+        std::copy_n(input.begin(), bytes / 2, record.frameData);
+      } else if (faulty && fault == Fault::TearsMiddleRows) {
+        const uint64_t middle = uint64_t{g.height / 2 - 1} * g.stride;
+        std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(middle), 3 * g.stride,
+                    record.frameData + middle);
+      } else if (faulty && fault == Fault::TakesTheInputsChroma) {
+        std::copy(input.begin() + static_cast<std::ptrdiff_t>(luma), input.end(),
+                  record.frameData + luma);
       }
     }
-    // The next answer: this frame with its middle rows darkened.
-    for (uint64_t i = bytes / 4; i < bytes / 2; ++i) input[i] = static_cast<uint8_t>(input[i] / 2);
-    previous_ = std::move(input);
-    previousGeometry_ = g;
+    if (fault == Fault::Freezes && requests > faultAtRequest) return;
+    // The next answer: this frame darkened outside the stamp's corners and edges.
+    std::vector<uint8_t> next = input;
+    Darken(next, g);
+    if (held != results_.end()) results_.erase(held);
+    results_.push_back({g, std::move(next)});
+  }
+
+  std::vector<Result>::iterator Newest() { return results_.end() - 1; }
+
+  static void Darken(std::vector<uint8_t>& frame, const Geometry& g) {
+    const uint32_t step = g.format == 2 ? 2 : 1;
+    const uint32_t pitch = g.format == 2 ? g.width * 2 : g.stride;
+    const uint32_t edge = dmft_sim::kStampEdge * step;
+    const uint32_t rowEnd = g.width * step - edge;
+    const auto halve = [&](uint64_t row) {
+      for (uint32_t x = edge; x < rowEnd; ++x) frame[row * pitch + x] /= 2;
+    };
+    for (uint32_t y = dmft_sim::kStampBlock; y < g.height - dmft_sim::kStampBlock; ++y) halve(y);
+    if (g.format != 2) {
+      for (uint32_t y = 0; y < g.height / 2; ++y) halve(g.height + y);
+    }
   }
 
   std::vector<uint8_t> memory_;
-  std::vector<uint8_t> previous_;
-  Geometry previousGeometry_{};
+  std::vector<Result> results_;  // the newest last
   bool completion_ = false;
   uint64_t now_ = 0;
 };
@@ -109,9 +165,12 @@ struct RunResult {
   std::vector<std::string> lines;
 };
 
-RunResult RunAgainst(ScriptedService& service, uint64_t frames) {
+// With a bound above the answer time-out: a missed answer makes no stale result.
+RunResult RunAgainst(ScriptedService& service, uint64_t frames, uint32_t maxAnswerAgeMs = 3000) {
   std::vector<std::string> lines;
-  dmft_sim::Session session(service, service, Settings(frames), Grey,
+  dmft_sim::SessionSettings settings = Settings(frames);
+  settings.maxAnswerAgeMs = maxAnswerAgeMs;
+  dmft_sim::Session session(service, service, settings, Grey,
                             [&lines](const std::string& line) { lines.push_back(line); });
   const bool ran = session.Run();
   return {ran, session.Tally(), lines};
@@ -134,7 +193,8 @@ TEST(Session, EveryAnswerIsJudgedAndCounted) {
 TEST(Session, TornAnswersAndMissingOrExtraCompletionsAreFailures) {
   ScriptedService service;
   service.Ready();
-  service.tearAtRequest = 5;
+  service.fault = Fault::TearsTheFirstHalf;
+  service.faultAtRequest = 5;
   service.silentRequest = 8;
   service.extraCompletionBefore = 12;
   const RunResult run = RunAgainst(service, 10);
@@ -150,7 +210,7 @@ TEST(Session, TornAnswersAndMissingOrExtraCompletionsAreFailures) {
 TEST(Session, AServiceThatStopsIsFollowedUntilItIsBack) {
   ScriptedService service;
   service.Ready();
-  service.stopAtRequest = 6;
+  service.stopAtRequests = {6};
   const RunResult run = RunAgainst(service, 10);
   ASSERT_TRUE(run.ran);
   EXPECT_EQ(run.tally.Restarts(), 1u);
@@ -158,6 +218,81 @@ TEST(Session, AServiceThatStopsIsFollowedUntilItIsBack) {
   EXPECT_EQ(service.inits, 2);
   EXPECT_EQ(run.lines[1], "dmft-sim: the service stopped; waiting for it to come back");
   EXPECT_EQ(run.lines[2], "dmft-sim: connected to the service");
+}
+
+TEST(Session, AnswersTornOrOfAnotherFrameAnywhereAreFailures) {
+  // Request 5 is a frame of the first phase (NV12 320x240), 15 one of the second (YUY2
+  // 160x120) after the first phase's results.
+  struct Case {
+    Fault fault;
+    uint64_t atRequest;
+    uint64_t (dmft_sim::RunTally::*count)() const;
+  };
+  for (const Case c : {Case{Fault::TearsMiddleRows, 5, &dmft_sim::RunTally::Torn},
+                       Case{Fault::TearsMiddleRows, 16, &dmft_sim::RunTally::Torn},
+                       Case{Fault::TakesTheInputsChroma, 5, &dmft_sim::RunTally::Torn},
+                       Case{Fault::AnswersOtherGeometry, 15, &dmft_sim::RunTally::Torn}}) {
+    ScriptedService service;
+    service.Ready();
+    service.fault = c.fault;
+    service.faultAtRequest = c.atRequest;
+    const RunResult run = RunAgainst(service, 10);
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ((run.tally.*c.count)(), 1u) << static_cast<int>(c.fault);
+    EXPECT_EQ(run.tally.Failures(), 1u) << static_cast<int>(c.fault);
+  }
+}
+
+TEST(Session, ARepeatedResultIsTakenUntilItIsOlderThanTheBound) {
+  ScriptedService service;
+  service.Ready();
+  service.fault = Fault::Freezes;
+  service.faultAtRequest = 5;  // holds the result of request 5 from then on
+  // Frames 33.3 ms apart, a bound of 200 ms: request 5's result answers request 6, is
+  // repeated for 7 to 10, and is over 200 ms old at 11 and 12 (the second phase's frames
+  // pass through).
+  const RunResult run = RunAgainst(service, 10, 200);
+  ASSERT_TRUE(run.ran);
+  EXPECT_EQ(run.tally.Repeated(), 4u);
+  EXPECT_EQ(run.tally.Stale(), 2u);
+  EXPECT_EQ(run.tally.Failures(), 2u);
+  EXPECT_NE(run.tally.Summary().find(
+                "4 repeated; stale 2, torn 0, foreign 0, missing 0, extra 0; round trip median"),
+            std::string::npos)
+      << run.tally.Summary();
+}
+
+TEST(Session, AResultOfAnEarlierConnectionIsForeign) {
+  ScriptedService service;
+  service.Ready();
+  service.fault = Fault::KeepsResultsAcrossInit;
+  service.stopAtRequests = {6};
+  const RunResult run = RunAgainst(service, 10);
+  ASSERT_TRUE(run.ran);
+  EXPECT_EQ(run.tally.Restarts(), 1u);
+  EXPECT_EQ(run.tally.Foreign(), 1u);
+  EXPECT_EQ(run.tally.Failures(), 1u);
+}
+
+TEST(Session, AStreamBegunAgainSetsUpTheCurrentPhaseAndOutlivesAStopInItsSetUp) {
+  ScriptedService service;
+  service.Ready();
+  // A stop in the second phase (request 16), then another in the set-up after it (18).
+  service.stopAtRequests = {16, 18};
+  const RunResult run = RunAgainst(service, 10);
+  ASSERT_TRUE(run.ran);
+  EXPECT_EQ(run.tally.Restarts(), 2u);
+  EXPECT_EQ(run.tally.Failures(), 0u);
+  EXPECT_EQ(service.inits, 3);
+  const Geometry second = Settings(1).phases[1].geometry;
+  ASSERT_EQ(service.setups.size(), 4u);
+  EXPECT_EQ(service.setups[2], second);
+  EXPECT_EQ(service.setups[3], second);
+  EXPECT_EQ(run.lines,
+            (std::vector<std::string>{"dmft-sim: connected to the service",
+                                      "dmft-sim: the service stopped; waiting for it to come back",
+                                      "dmft-sim: the service stopped; waiting for it to come back",
+                                      "dmft-sim: connected to the service"}));
 }
 
 TEST(Session, NoServiceEndsTheRunAfterTheWait) {

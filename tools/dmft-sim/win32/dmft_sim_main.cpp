@@ -1,8 +1,8 @@
 // dmft-sim.exe: the camera pipeline's side of the frame exchange, for tests and the demo.
-// It sends CMD_INIT, then frames of each phase (the moving camera scene, or frames of a
-// raw file) at the phase's rate, judges every answer, follows the service across its stops
-// and restarts, and prints a summary. Exit code: 0 when every request got one right answer,
-// 1 when any answer was torn, foreign, missing or extra, 2 for a bad command line, 3 when
+// It sends CMD_INIT and CMD_SETUP, then frames of each phase (the moving camera scene, or
+// frames of a raw file) at the phase's rate, judges every answer, follows the service across its
+// stops and restarts, and prints a summary. Exit code: 0 when every request got one right answer,
+// 1 when any answer was torn, foreign, missing, extra or stale, 2 for a bad command line, 3 when
 // no service was ready.
 #include <windows.h>
 
@@ -10,6 +10,7 @@
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -147,8 +148,11 @@ int main(int argc, char** argv) {
     };
   }
   dmft_sim::win32::SystemPeerClock clock;
+  // Sequence numbers of its own: a result the service kept from an earlier run is foreign.
+  dmft_sim::SessionSettings settings = options->session;
+  settings.firstSequence = std::random_device{}();
   dmft_sim::Session session(
-      channel, clock, options->session,
+      channel, clock, settings,
       [&maker](uint8_t* frame, const dmft_sim::Geometry& geometry, uint64_t index) {
         maker.Draw(frame, geometry, index);
       },
