@@ -1,18 +1,21 @@
-// The whole frame path under load: an in-process DMFT sends stamped frames through the
-// worker, the processing thread, the transform and the SDK stand-in, while the selection
-// changes, CMD_SETUP arrives, the SDK slows down and refuses frames, and the geometry
-// changes mid-stream. Every request must get exactly one completion, and its answer must
-// be its own input or one whole processed frame of its own geometry. And frames that the
-// SDK keeps past the sync's bound, with the stream going on.
+// The whole frame path under load: an in-process DMFT sends frames marked with their
+// request's number in every band of rows through the worker, the processing thread, the
+// transform and the SDK stand-in with its blur on, while the selection changes, CMD_SETUP
+// arrives, the SDK slows down and refuses frames, and the geometry changes mid-stream.
+// Every request must get exactly one completion, and its answer must be its own frame or
+// the whole blurred frame of one earlier request of its geometry that the engine was
+// given, never older than an answer before it; a request the engine takes is answered with
+// the frame the engine took before it. And frames that the SDK keeps past the sync's
+// bound, with the stream going on.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "channel/frame_size.h"
+#include "frames/testing/banded_frames.h"
 #include "frames/testing/running_frame_path.h"
 #include "koexp_standin_faults.h"
 
@@ -25,94 +28,92 @@
 namespace frames {
 namespace {
 
-struct Stream {
-  channel::FrameGeometry geometry;
-  uint8_t firstStamp;  // the stamps of this geometry: firstStamp .. firstStamp + 29, all below 128
+using BandedKind = testing::BandedVerdict::Kind;
+
+// Why the answer to request `sequence` of stream `stream` is wrong, or empty when it is
+// right. `streamOf` and `handed` tell each earlier request's stream and whether the engine
+// took it; `newestEarlier` is the newest earlier request answered so far, `lastHanded` the
+// last request the engine took before this one, `handedNow` whether it took this one.
+struct AnswerRules {
+  const std::vector<int>& streamOf;
+  const std::vector<bool>& handed;
+  uint32_t newestEarlier;
+  uint32_t lastHanded;
 };
 
-uint32_t SizeOf(const channel::FrameGeometry& g) {
-  return g.mediaFormat == 2 ? g.width * g.height * 2 : g.height * g.stride * 3 / 2;
-}
-
-// Whether `answer` is a frame of `stream`: its luma holds only one stamp of that stream,
-// its chroma only 128 (the stand-in's effects keep a uniform grey frame as it is). Sets
-// `stamp`.
-// The test's own scans of whole frames are left out of AddressSanitizer's checks, which
-// would make them the slowest part of the run; the service's code stays checked.
-__attribute__((no_sanitize("address"))) bool WholeFrameOf(const uint8_t* answer,
-                                                          const Stream& stream, uint8_t& stamp) {
-  const channel::FrameGeometry& g = stream.geometry;
-  const uint32_t size = SizeOf(g);
-  const bool packed = g.mediaFormat == 2;
-  const uint32_t lumaEnd = packed ? size : g.height * g.stride;
-  const uint8_t first = answer[0];
-  if (first < stream.firstStamp || first >= stream.firstStamp + 30) return false;
-  for (uint32_t i = 0; i < size; ++i) {
-    const bool luma = packed ? i % 2 == 0 : i < lumaEnd;
-    if (answer[i] != (luma ? first : 128)) return false;
-  }
-  stamp = first;
-  return true;
-}
-
-// A request's frame: every luma byte the stamp, every chroma byte 128.
-__attribute__((no_sanitize("address"))) void FillFrame(uint8_t* frame,
-                                                       const channel::FrameGeometry& g,
-                                                       uint8_t stamp) {
-  const uint32_t size = SizeOf(g);
-  if (g.mediaFormat == 2) {
-    for (uint32_t i = 0; i < size; ++i) frame[i] = i % 2 == 0 ? stamp : 128;
-  } else {
-    std::memset(frame, stamp, g.height * g.stride);
-    std::memset(frame + g.height * g.stride, 128, size - g.height * g.stride);
-  }
+std::string Fault(const testing::BandedVerdict& verdict, int stream, bool handedNow,
+                  const AnswerRules& rules) {
+  if (verdict.kind == BandedKind::Wrong) return "not one whole frame";
+  if (verdict.kind == BandedKind::Own) return "";
+  const uint32_t from = verdict.sequence;
+  if (rules.streamOf[from] != stream) return "a frame of another geometry";
+  if (!rules.handed[from]) return "the frame of a request the engine never took";
+  if (!verdict.changed) return "an earlier frame the effects left as it was";
+  if (from < rules.newestEarlier) return "older than an answer before it";
+  if (handedNow && from != rules.lastHanded)
+    return "not the frame the engine took last (" + std::to_string(rules.lastHanded) + ")";
+  return "";
 }
 
 TEST(FramePathStress, EveryRequestGetsOneWholeAnswer) {
 #ifdef LUMORA_STRESS_SMALL
-  const Stream streams[] = {
-      {{320, 240, 320, 1}, 20}, {{160, 120, 160, 1}, 50}, {{64, 48, 128, 2}, 80}};
+  const channel::FrameGeometry streams[] = {
+      {320, 240, 320, 1}, {160, 120, 160, 1}, {64, 48, 128, 2}};
   constexpr int kRequests = 3000;
 #else
-  const Stream streams[] = {
-      {{1920, 1080, 1920, 1}, 20}, {{1280, 720, 1280, 1}, 50}, {{640, 480, 1280, 2}, 80}};
+  const channel::FrameGeometry streams[] = {
+      {1920, 1080, 1920, 1}, {1280, 720, 1280, 1}, {640, 480, 1280, 2}};
   constexpr int kRequests = 10000;
 #endif
   koexp_standin::StandinFaults faults;
   testing::RunningFramePath service(0x1);
   ASSERT_TRUE(service.Running());
   DMFTSharedData* record = service.record;
+  const std::atomic<uint64_t>& handedOver = service.State().Path.handedOver;
   std::mt19937 random(12345);
+  // Each with the stand-in's blur on (bit 0), but for 0x0, which hands nothing over.
   const uint32_t selections[] = {0x1, 0x101, 0x10001, 0x0, 0x21, 0x50001};
+  std::vector<int> streamOf(kRequests + 1, -1);
+  std::vector<bool> handed(kRequests + 1, false);
+  uint32_t newestEarlier = 0, lastHanded = 0;
   int missing = 0, extra = 0, wrong = 0, processed = 0, own = 0;
   std::string firstWrong;
   for (int n = 0; n < kRequests; ++n) {
-    const Stream& stream = streams[(n / 700) % 3];
+    const uint32_t sequence = static_cast<uint32_t>(n) + 1;
+    const int stream = (n / 700) % 3;
+    streamOf[sequence] = stream;
     if (n % 250 == 0) service.State().NewKoSDKEffectEnum.store(selections[random() % 6]);
     if (n % 900 == 450) faults.SetFrameDelayMs(30);
     if (n % 900 == 500) faults.SetFrameDelayMs(0);
     if (n % 1100 == 600) faults.SetStatus("ProcessingFrame", -1);
     if (n % 1100 == 650) faults.SetStatus("ProcessingFrame", 0);
-    const channel::FrameGeometry& g = stream.geometry;
+    const channel::FrameGeometry& g = streams[stream];
     const bool setupCommand = n % 600 == 300;
     service.Header(g, setupCommand ? CMD_SETUP : CMD_PROCESS);
-    const uint8_t stamp = static_cast<uint8_t>(stream.firstStamp + n % 30);
-    FillFrame(record->frameData, g, stamp);
+    testing::FillBanded(record->frameData, g, sequence);
+    const uint64_t handedBefore = handedOver.load();
     if (!service.Send()) {
       ++missing;
       continue;
     }
     if (service.complete.Wait(0) == kernel::WaitResult::Signaled) ++extra;
-    if (setupCommand) continue;
-    uint8_t answered = 0;
-    if (!WholeFrameOf(record->frameData, stream, answered)) {
-      if (firstWrong.empty()) firstWrong = "request " + std::to_string(n);
-      ++wrong;
-    } else if (answered == stamp && record->frameData[0] == stamp) {
-      ++own;
-    } else {
-      ++processed;
+    const bool handedNow = handedOver.load() != handedBefore;
+    handed[sequence] = handedNow;
+    if (!setupCommand) {
+      const testing::BandedVerdict verdict = testing::JudgeBanded(record->frameData, g, sequence);
+      const std::string fault =
+          Fault(verdict, stream, handedNow, {streamOf, handed, newestEarlier, lastHanded});
+      if (!fault.empty()) {
+        if (firstWrong.empty()) firstWrong = "request " + std::to_string(sequence) + ": " + fault;
+        ++wrong;
+      } else if (verdict.kind == BandedKind::Own) {
+        ++own;
+      } else {
+        ++processed;
+        newestEarlier = verdict.sequence;
+      }
     }
+    if (handedNow) lastHanded = sequence;
   }
 
   EXPECT_EQ(missing, 0);
@@ -135,22 +136,27 @@ TEST(FramePathStress, AFrameTheSdkKeepsKeepsItsInput) {
   transform.syncLimitMs = 0;
   testing::RunningFramePath service(0x80, transform);
   ASSERT_TRUE(service.Running());
-  const Stream streams[] = {{{640, 480, 640, 1}, 20}, {{640, 480, 1280, 2}, 80}};
+  const channel::FrameGeometry streams[] = {{640, 480, 640, 1}, {640, 480, 1280, 2}};
   constexpr int kRequests = 150;
-  for (const Stream& stream : streams) {
-    SCOPED_TRACE(stream.geometry.mediaFormat);
+  uint32_t sequence = 0;
+  for (const channel::FrameGeometry& stream : streams) {
+    SCOPED_TRACE(stream.mediaFormat);
     const uint32_t submittedBefore = faults.Calls("ProcessingFrame.Submitted");
+    const uint32_t firstOfStream = sequence + 1;
     int missing = 0, wrong = 0;
     for (int n = 0; n < kRequests; ++n) {
-      service.Header(stream.geometry, CMD_PROCESS);
-      FillFrame(service.record->frameData, stream.geometry,
-                static_cast<uint8_t>(stream.firstStamp + n % 30));
+      ++sequence;
+      service.Header(stream, CMD_PROCESS);
+      testing::FillBanded(service.record->frameData, stream, sequence);
       if (!service.Send()) {
         ++missing;
         continue;
       }
-      uint8_t answered = 0;
-      if (!WholeFrameOf(service.record->frameData, stream, answered)) ++wrong;
+      const testing::BandedVerdict verdict =
+          testing::JudgeBanded(service.record->frameData, stream, sequence);
+      if (verdict.kind == BandedKind::Wrong ||
+          (verdict.kind == BandedKind::Earlier && verdict.sequence < firstOfStream))
+        ++wrong;
     }
     EXPECT_EQ(missing, 0);
     EXPECT_EQ(wrong, 0);

@@ -78,18 +78,26 @@ TEST(StopUnderLoad, TheStopLeavesTheIdleTokenToTheProcessingThread) {
 }
 
 // Stops in the middle of a stream with effects on and a slow SDK, repeated: each ends
-// cleanly, every answer is whole, and ThreadSanitizer sees no transform raced.
+// cleanly, every answer is the request's own frame or the whole frame of an earlier one
+// (the stream marks every band of rows of each frame with its request's number), answers
+// came back blurred before the stop, and ThreadSanitizer sees no transform raced. Blur at
+// levels 1 and 2, beside face beauty and framing.
 TEST(StopUnderLoad, AStopMidStreamEndsCleanlyAndRacesNoTransform) {
-  const StreamLoad loads[] = {{kVgaNv12, 0x1, 15, 3}, {kVgaYuy2, 0x1, 15, 3}};
+  const StreamLoad loads[] = {{kVgaNv12, 0x1, 15, 3},
+                              {kVgaYuy2, 0x1, 15, 3},
+                              {kVgaNv12, 0x10021, 15, 3},
+                              {kVgaYuy2, 0x121, 15, 3}};
   for (const StreamLoad& load : loads) {
     for (int run = 0; run < 4; ++run) {
-      SCOPED_TRACE(testing::Message() << "format " << load.geometry.mediaFormat << ", run " << run);
+      SCOPED_TRACE(testing::Message() << "format " << load.geometry.mediaFormat << ", selection "
+                                      << load.selection << ", run " << run);
       const service::testing::StopOutcome outcome = StopMidStream(load);
       ASSERT_TRUE(outcome.served);
       EXPECT_EQ(outcome.stateAfterStop, 1u);
       EXPECT_EQ(outcome.exitCodeAfterStop, 0u);
       EXPECT_GT(outcome.stream.answered, 0u);
       EXPECT_EQ(outcome.stream.torn, 0u);
+      EXPECT_GT(outcome.stream.processed, 0u);
     }
   }
 }
