@@ -161,4 +161,13 @@ Verdict Judge(const uint8_t* answer, const uint8_t* sent, const Geometry& geomet
   return {AnswerKind::Processed, *top};
 }
 
+Verdict JudgeUnstamped(const uint8_t* answer, const uint8_t* sent, const Geometry& geometry,
+                       const Stamp& request) {
+  const uint64_t bytes = FrameBytes(geometry);
+  if (std::memcmp(answer, sent, bytes) == 0) return {AnswerKind::OwnInput, request};
+  uint32_t hash = 2166136261u;
+  for (uint64_t i = 0; i < bytes; ++i) hash = (hash ^ answer[i]) * 16777619u;
+  return {AnswerKind::Processed, Stamp{0, hash}};
+}
+
 }  // namespace dmft_sim

@@ -77,4 +77,10 @@ struct Verdict {
 Verdict Judge(const uint8_t* answer, const uint8_t* sent, const Geometry& geometry,
               const Stamp& request, uint32_t firstSequence);
 
+// Without a stamp (for a real SDK, which rewrites it): the request's own input, or else an
+// answer taken as processed, not judged further; its stamp stands for its bytes (a hash of
+// them in `sequence`), so that a repeat of the same result shows as one.
+Verdict JudgeUnstamped(const uint8_t* answer, const uint8_t* sent, const Geometry& geometry,
+                       const Stamp& request);
+
 }  // namespace dmft_sim

@@ -106,7 +106,7 @@ bool Session::Request(uint32_t command, const Geometry& geometry, uint64_t index
     source_(sent_.data(), geometry, index);
     stamp = Stamp{GeometryNumber(geometry), sequence_};
     sequence_ = sequence_ == kLargestSequence ? 0 : sequence_ + 1;
-    WriteStamp(sent_.data(), geometry, stamp);
+    if (settings_.stamped) WriteStamp(sent_.data(), geometry, stamp);
     std::memcpy(record->frameData, sent_.data(), bytes);
   }
   const uint64_t begin = clock_.NowMicroseconds();
@@ -126,8 +126,10 @@ bool Session::Request(uint32_t command, const Geometry& geometry, uint64_t index
     return true;
   }
   std::memcpy(answer_.data(), record->frameData, bytes);
-  Verdict verdict = Judge(answer_.data(), sent_.data(), geometry, stamp, connectionFirst_);
-  if (verdict.kind == AnswerKind::Processed &&
+  Verdict verdict = settings_.stamped
+                        ? Judge(answer_.data(), sent_.data(), geometry, stamp, connectionFirst_)
+                        : JudgeUnstamped(answer_.data(), sent_.data(), geometry, stamp);
+  if (settings_.stamped && verdict.kind == AnswerKind::Processed &&
       !sentFrames_.Recent(verdict.stamp.sequence, clock_.NowMicroseconds())) {
     verdict.kind = AnswerKind::Stale;
   }

@@ -53,6 +53,8 @@ struct SessionSettings {
   // The first frame's sequence number (a run that starts with a number of its own tells
   // the results of an earlier run apart from its own).
   uint32_t firstSequence = 0;
+  // Frames stamped and answers judged by their stamps; without, see JudgeUnstamped.
+  bool stamped = true;
 };
 
 // Draws frame `index` of `geometry` into `frame` (the stamp is written over it after).

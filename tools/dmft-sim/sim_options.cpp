@@ -85,6 +85,9 @@ std::optional<SimOptions> ParseOptions(const std::vector<std::string>& arguments
       good = ParseNumber(value, options.session.answerTimeoutMs);
     } else if (name == "--max-age") {
       good = ParseNumber(value, options.session.maxAnswerAgeMs);
+    } else if (name == "--stamp") {
+      good = value == "on" || value == "off";
+      options.session.stamped = value == "on";
     } else if (name == "--wait") {
       good = ParseNumber(value, options.session.serviceWaitMs);
     } else if (name == "--progress") {

@@ -20,7 +20,7 @@ struct SimOptions {
 inline constexpr char kUsage[] =
     "usage: dmft-sim [--phase WxH[,nv12|yuy2][,FRAMES][,FPS][,setup]]... [--stride BYTES]\n"
     "                [--raw FILE] [--save FOLDER] [--save-every N] [--timeout MS]\n"
-    "                [--max-age MS] [--wait MS] [--progress N]\n"
+    "                [--max-age MS] [--stamp on|off] [--wait MS] [--progress N]\n"
     "  --phase     frames of one geometry and rate (repeatable; default 1280x720,nv12,300,30);\n"
     "              setup sends CMD_SETUP before the phase\n"
     "  --stride    row pitch of NV12 phases (default: the width)\n"
@@ -30,14 +30,17 @@ inline constexpr char kUsage[] =
     "  --timeout   how long to wait for an answer (default 2000 ms)\n"
     "  --max-age   a processed answer made from a frame sent longer ago is stale (default\n"
     "              2000 ms)\n"
+    "  --stamp     off: frames go without a stamp, for a real SDK (default on)\n"
     "  --wait      how long to wait for a service to be ready (default 30000 ms)\n"
     "  --progress  a progress line every N frames\n"
     "Every frame is stamped in two corners and down its left and right edges, in both\n"
     "planes; the SDK stand-in keeps the stamp through its effects, so every row of an answer\n"
     "is judged: the request's own input, or a frame processed from one earlier frame of the\n"
     "same geometry sent on this connection within --max-age; else torn, foreign or stale.\n"
-    "A real SDK rewrites the stamp: against it answers passed through, missing and extra\n"
-    "completions and the round trips are judged, but its processed answers count as torn.\n";
+    "A real SDK rewrites the stamp, so its processed answers count as torn. With --stamp\n"
+    "off an answer is the request's own input or taken as processed (the same bytes again as\n"
+    "a repeat), never torn, foreign or stale: only missing and extra completions fail, and\n"
+    "no pairs are saved.\n";
 
 // The options, or nothing with the reason in `error`.
 std::optional<SimOptions> ParseOptions(const std::vector<std::string>& arguments,

@@ -166,10 +166,12 @@ struct RunResult {
 };
 
 // With a bound above the answer time-out: a missed answer makes no stale result.
-RunResult RunAgainst(ScriptedService& service, uint64_t frames, uint32_t maxAnswerAgeMs = 3000) {
+RunResult RunAgainst(ScriptedService& service, uint64_t frames, uint32_t maxAnswerAgeMs = 3000,
+                     bool stamped = true) {
   std::vector<std::string> lines;
   dmft_sim::SessionSettings settings = Settings(frames);
   settings.maxAnswerAgeMs = maxAnswerAgeMs;
+  settings.stamped = stamped;
   dmft_sim::Session session(service, service, settings, Grey,
                             [&lines](const std::string& line) { lines.push_back(line); });
   const bool ran = session.Run();
@@ -260,6 +262,24 @@ TEST(Session, ARepeatedResultIsTakenUntilItIsOlderThanTheBound) {
                 "4 repeated; stale 2, torn 0, foreign 0, missing 0, extra 0; round trip median"),
             std::string::npos)
       << run.tally.Summary();
+}
+
+TEST(Session, WithoutStampsAnswersArePassedThroughOrProcessedAndRepeatsAreSeen) {
+  ScriptedService service;
+  service.Ready();
+  service.fault = Fault::Freezes;
+  service.faultAtRequest = 5;
+  service.silentRequest = 16;
+  // The first phase: request 3 passes through, 4 to 6 are processed, 7 to 12 repeat 6's
+  // answer (never stale: there is no stamp to age). The second phase passes through, the
+  // frozen service holding no result of its geometry; one of its answers is missing.
+  const RunResult run = RunAgainst(service, 10, 200, false);
+  ASSERT_TRUE(run.ran);
+  EXPECT_EQ(run.tally.PassedThrough(), 10u);
+  EXPECT_EQ(run.tally.Processed(), 3u);
+  EXPECT_EQ(run.tally.Repeated(), 6u);
+  EXPECT_EQ(run.tally.Missing(), 1u);
+  EXPECT_EQ(run.tally.Failures(), 1u);
 }
 
 TEST(Session, AResultOfAnEarlierConnectionIsForeign) {

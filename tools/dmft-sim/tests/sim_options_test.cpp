@@ -16,10 +16,11 @@ TEST(SimOptions, PhasesAndSettingsAreReadAndBadOnesRefused) {
   EXPECT_EQ(defaults->session.phases[0].geometry, (dmft_sim::Geometry{1280, 720, 1280, 1}));
   EXPECT_EQ(defaults->session.phases[0].frames, 300u);
 
-  const auto options = ParseOptions(
-      {"--phase", "1920x1080,nv12,100,60", "--phase", "640x480,yuy2,50,15,setup", "--stride",
-       "2048", "--timeout", "500", "--save", "out", "--save-every", "10", "--max-age", "750"},
-      error);
+  const auto options =
+      ParseOptions({"--phase", "1920x1080,nv12,100,60", "--phase", "640x480,yuy2,50,15,setup",
+                    "--stride", "2048", "--timeout", "500", "--save", "out", "--save-every", "10",
+                    "--max-age", "750", "--stamp", "off"},
+                   error);
   ASSERT_TRUE(options) << error;
   ASSERT_EQ(options->session.phases.size(), 2u);
   EXPECT_EQ(options->session.phases[0].geometry, (dmft_sim::Geometry{1920, 1080, 2048, 1}));
@@ -30,6 +31,8 @@ TEST(SimOptions, PhasesAndSettingsAreReadAndBadOnesRefused) {
   EXPECT_TRUE(options->session.phases[1].setupFirst);
   EXPECT_EQ(options->session.answerTimeoutMs, 500u);
   EXPECT_EQ(options->session.maxAnswerAgeMs, 750u);
+  EXPECT_FALSE(options->session.stamped);
+  EXPECT_TRUE(defaults->session.stamped);
   EXPECT_EQ(options->saveFolder, "out");
   EXPECT_EQ(options->saveEvery, 10u);
 
@@ -46,6 +49,7 @@ TEST(SimOptions, PhasesAndSettingsAreReadAndBadOnesRefused) {
       {"--stride", "100"},            // below the width
       {"--timeout", "-1"},
       {"--max-age", "soon"},
+      {"--stamp", "no"},
       {"--colour", "red"}};
   for (const auto& arguments : bad) {
     EXPECT_FALSE(ParseOptions(arguments, error)) << arguments.back();

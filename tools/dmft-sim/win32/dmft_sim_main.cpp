@@ -141,7 +141,8 @@ int main(int argc, char** argv) {
   PairSaver saver(options->saveFolder, options->saveEvery);
   dmft_sim::win32::NamedChannel channel;
   dmft_sim::PairSink pairs;
-  if (!options->saveFolder.empty() && options->saveEvery != 0) {
+  // Pairs are found by their stamps: none without.
+  if (!options->saveFolder.empty() && options->saveEvery != 0 && options->session.stamped) {
     pairs = [&saver](uint64_t index, const dmft_sim::Geometry& geometry, const uint8_t* input,
                      const uint8_t* answer, const dmft_sim::Verdict& verdict) {
       saver.Take(index, geometry, input, answer, verdict);
