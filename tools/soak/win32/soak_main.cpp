@@ -159,6 +159,9 @@ int main(int argc, char** argv) {
     sent += count;
   }
   settings.serviceWaitMs = 60000;
+  // The run loads the machine and slows and hangs the SDK on purpose: an answer counts as
+  // stale only past the bound within which processing must advance.
+  settings.maxAnswerAgeMs = static_cast<uint32_t>(kStallBoundMs);
   settings.progressEveryFrames = 5000;
 
   std::atomic<uint64_t> frame{0};
