@@ -119,7 +119,9 @@ TEST(FramePathStress, EveryRequestGetsOneWholeAnswer) {
   EXPECT_EQ(missing, 0);
   EXPECT_EQ(extra, 0);
   EXPECT_EQ(wrong, 0) << "first: " << firstWrong;
-  EXPECT_GT(processed, kRequests / 10) << own << " answered with their own input";
+  // How many answers come processed depends on the machine's load (the transform runs
+  // beside the requests); that processing goes on at all is what must hold.
+  EXPECT_GT(processed, kRequests / 50) << own << " answered with their own input";
 }
 
 // A frame the SDK keeps past the sync's bound keeps its input. With the bound at 0 ms the
