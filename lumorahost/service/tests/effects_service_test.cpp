@@ -398,7 +398,7 @@ TEST_F(SampleServiceTest, AStopReleasesADmftThatKeepsSendingWithWholeAnswers) {
 
   std::atomic<int> answered{0};
   std::atomic<int> unanswered{0};
-  int processed = 0;
+  std::atomic<int> processed{0};
   int broken = 0;
   std::thread dmft([&] {
     bool sent[256] = {};
@@ -429,12 +429,16 @@ TEST_F(SampleServiceTest, AStopReleasesADmftThatKeepsSendingWithWholeAnswers) {
       ++answered;
     }
   });
-  while (answered.load() < 40) std::this_thread::yield();
+  // The stop comes once answers have come from the SDK (a guard of a minute against a hang,
+  // not a speed check: a slow build may answer many requests before the first result).
+  for (int i = 0; i < 60000 && (answered.load() < 40 || processed.load() == 0); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   service.HandleStop();
   dmft.join();
   EXPECT_LE(unanswered.load(), 1);
   EXPECT_EQ(broken, 0);
-  EXPECT_GT(processed, 0) << "no answer came from the SDK";
+  EXPECT_GT(processed.load(), 0) << "no answer came from the SDK";
   EXPECT_EQ(service.Status().dwCurrentState, 1u);
 }
 
