@@ -16,12 +16,21 @@
 
 namespace engine {
 
-// Scratch frames of the scaled path, and the packed copy of a frame whose rows are
-// padded, since the scaler lays rows out at their width.
+namespace {
+// How long a sync is polled with only a yield between polls, and the pause between polls
+// after that.
+constexpr std::chrono::milliseconds kSyncSpinBudget{1};
+constexpr std::chrono::microseconds kSyncPause{100};
+}  // namespace
+
+// Scratch frames of the scaled path, the packed copy of a frame whose rows are padded,
+// since the scaler lays rows out at their width, and the scaler's column plans, made with
+// room for any widths so that no geometry allocates on the frame path.
 struct FrameTransformer::ScratchBuffers {
   alignas(64) std::array<uint8_t, channel::kMaxFrameBytes> ScaledInputBuffer;
   alignas(64) std::array<uint8_t, channel::kMaxFrameBytes> ScaledOutputBuffer;
   alignas(64) std::array<uint8_t, channel::kMaxFrameBytes> PackedFrameBuffer;
+  scaler::ColumnPlanCache ColumnPlans;
 };
 
 // Everything the transform remembers between frames.
@@ -45,6 +54,7 @@ struct FrameTransformer::Memory {
   diagnostics::RepeatedMessage resizeSyncFailed;
   diagnostics::RepeatedMessage noResizeSyncFailed;
   diagnostics::RepeatedMessage passthrough;
+  threads::SystemShortPause systemPause;
 };
 
 namespace {
@@ -84,13 +94,15 @@ void FrameTransformer::DumpRefusedFrame(const uint8_t* data, size_t bytes) {
 // Polls the sync until it answers something other than "still running" or the frame has
 // taken too long (then it answers 1, and the SDK keeps the frame). For the first
 // millisecond the polls follow each other with only a yield between them, so that a quick
-// SDK is seen at once; after that a short pause between polls leaves the processor to
+// SDK is seen at once; after that a pause of 100 us between polls leaves the processor to
 // the SDK's own threads and to the frame worker, which on two cores would otherwise wait
-// behind this loop.
+// behind this loop. The pause waits for no timer tick (ShortPause): a tick would hold a
+// finished frame for up to 15.6 ms on Windows.
 KoExpVimaStatus FrameTransformer::SyncWithin(IKoExpVimaInterface& sdk, KoExpContext context) {
   const TransformSettings& settings = memory_->settings;
+  threads::ShortPause& pause = settings.pause != nullptr ? *settings.pause : memory_->systemPause;
   const uint64_t start = settings.clock();
-  const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+  const auto spinUntil = std::chrono::steady_clock::now() + kSyncSpinBudget;
   for (;;) {
     const KoExpVimaStatus status = sdk.SyncOperation(context);
     Sdk.KoStatus.store(status);
@@ -98,7 +110,7 @@ KoExpVimaStatus FrameTransformer::SyncWithin(IKoExpVimaInterface& sdk, KoExpCont
     if (std::chrono::steady_clock::now() < spinUntil) {
       std::this_thread::yield();
     } else {
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
+      pause.For(kSyncPause);
     }
   }
 }
@@ -146,8 +158,8 @@ TransformResult FrameTransformer::Transform(const TransformFrame& frame, Variant
                h / 2);
       source = scratch_->PackedFrameBuffer.data();
     }
-    ScaleNV12Frame(source, scratch_->ScaledInputBuffer.data(), frame.width, frame.height,
-                   size.width, size.height);
+    ScaleNV12Frame(scratch_->ColumnPlans, source, scratch_->ScaledInputBuffer.data(), frame.width,
+                   frame.height, size.width, size.height);
     FillScaledRemainder(scratch_->ScaledInputBuffer.data(), size.width, size.height);
     SdkInputImage.data = scratch_->ScaledInputBuffer.data();
     SdkOutputImage.data = scratch_->ScaledOutputBuffer.data();
@@ -213,8 +225,8 @@ TransformResult FrameTransformer::Transform(const TransformFrame& frame, Variant
 
   if (size.scaled) {
     uint8_t* target = padded ? scratch_->PackedFrameBuffer.data() : frame.output;
-    ScaleNV12Frame(scratch_->ScaledOutputBuffer.data(), target, size.width, size.height,
-                   frame.width, frame.height);
+    ScaleNV12Frame(scratch_->ColumnPlans, scratch_->ScaledOutputBuffer.data(), target, size.width,
+                   size.height, frame.width, frame.height);
     FillScaledRemainder(target, frame.width, frame.height);
     if (padded) {
       // The picture at its stride; the bytes after each row are the input's own.

@@ -13,6 +13,7 @@
 #include "engine/bringup/sdk_objects.h"
 #include "engine/sdk/koexpvima.h"
 #include "engine/transform/frame_dumps.h"
+#include "os/short_pause.h"
 
 namespace engine {
 
@@ -42,6 +43,8 @@ struct TransformSettings {
   uint64_t syncLimitMs = 2000;
   // After the first dump of a refused frame, at most one more per this interval.
   uint64_t refusalDumpIntervalMs = 60000;
+  // The pause between two polls of a sync that takes a while; null for the system's.
+  threads::ShortPause* pause = nullptr;
 };
 
 // The transform of one service host: the SDK's image records of the frame in progress,

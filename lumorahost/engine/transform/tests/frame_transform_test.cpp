@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/bringup/sdk_objects.h"
 #include "engine/sdk/testing/fake_sdk.h"
 #include "engine/testing/recording_frame_dumps.h"
+#include "os/short_pause.h"
 
 namespace engine {
 namespace {
@@ -234,6 +236,42 @@ TEST_F(FrameTransformTest, SyncAnswersAndFailures) {
                                  "87, framesize:[640,480]\n",
                                  "SyncOperation failed!\n"}));
   EXPECT_FALSE(SdkStillBusy());
+}
+
+// Pauses through the seam only, each recorded; after `endAfter` of them the SDK answers.
+class RecordingPause final : public threads::ShortPause {
+ public:
+  RecordingPause(FakeSdk& sdk, size_t endAfter) : sdk_(sdk), endAfter_(endAfter) {}
+  void For(std::chrono::microseconds length) override {
+    lengths.push_back(length);
+    if (lengths.size() == endAfter_) sdk_.syncNeverEnds = false;
+  }
+  std::vector<std::chrono::microseconds> lengths;
+
+ private:
+  FakeSdk& sdk_;
+  const size_t endAfter_;
+};
+
+TEST_F(FrameTransformTest, ASlowSyncIsWaitedForWithShortPausesOnly) {
+  // A sync still running after the first millisecond's polls: every wait between polls
+  // is the short pause, never a sleep of the thread's own, and none asks for a millisecond
+  // (which on Windows waits for a timer tick). The clock gives the frame 100,000 polls.
+  RecordingPause pause(sdk_, 5);
+  TransformSettings settings;
+  settings.clock = TickingClock;
+  settings.syncLimitMs = 100000;
+  settings.pause = &pause;
+  NewTransformer(settings);
+  sdk_.syncNeverEnds = true;
+  const Frame frame(640, 480, 640, Flat, FlatChroma);
+  Bytes output;
+  EXPECT_EQ(Run(frame, output), TransformResult::Processed);
+  ASSERT_EQ(pause.lengths.size(), 5u);
+  for (const std::chrono::microseconds length : pause.lengths) {
+    EXPECT_GT(length.count(), 0);
+    EXPECT_LT(length, std::chrono::milliseconds(1));
+  }
 }
 
 TEST_F(FrameTransformTest, ASyncThatRunsOutLeavesTheSdkItsBufferUntilItAnswers) {
