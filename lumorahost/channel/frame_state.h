@@ -16,8 +16,10 @@ namespace channel {
 // geometry of every request here, but the frame path hands each frame over with its own
 // geometry (HandedFrame): the shipped program writes FrameWidth, FrameMediaFormat and
 // FrameSize and never reads them, reads FrameHeight and FrameStride once (when the worker
-// starts), and reads isSetupInProgress on every frame.
-struct FrameStateWords {
+// starts), and reads isSetupInProgress on every frame. They have a cache line of their
+// own: the worker writes them on every request, and no word another thread writes in a
+// loop may share its line.
+struct alignas(64) FrameStateWords {
   std::atomic<uint32_t> FrameWidth{1920};
   std::atomic<uint32_t> FrameHeight{1080};
   std::atomic<uint32_t> FrameStride{0};

@@ -36,7 +36,8 @@ struct EngineState : channel::ChannelState, config::EffectConfiguration {
   ConfiguredMemory SdkConfiguredMemory;
   // 1 while no set-up thread runs; 0 from the host's start until the first run ends, and
   // while a run is under way. The frame worker clears it before it starts a run.
-  std::atomic<int32_t> isKoSDKSetupDone{0};
+  // Read by the worker on every request: on a line of its own.
+  alignas(64) std::atomic<int32_t> isKoSDKSetupDone{0};
   FrameTransformer Transformer;
 };
 

@@ -32,8 +32,9 @@ struct FramePath {
   std::atomic<uint32_t> nextInput{0};
   alignas(64) std::array<uint8_t, channel::kMaxFrameBytes> SpareInputBuffer;
   // Frames handed to the processing thread since the process started: how many frames
-  // the effects engine was given, beside how many the DMFT sent.
-  std::atomic<uint64_t> handedOver{0};
+  // the effects engine was given, beside how many the DMFT sent. The worker is its only
+  // writer, so it adds with a plain load and store rather than a locked instruction.
+  alignas(64) std::atomic<uint64_t> handedOver{0};
 };
 
 }  // namespace frames

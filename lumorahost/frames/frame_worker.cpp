@@ -67,13 +67,16 @@ class Worker {
     const channel::FrameGeometry geometry{record->dwWidth, record->dwHeight, record->dwStride,
                                           record->dwMediaFormat};
     const uint32_t command = record->dwCmd;
-    state_.Frame.FrameWidth.store(geometry.width);
-    state_.Frame.FrameHeight.store(geometry.height);
-    state_.Frame.FrameStride.store(geometry.stride);
-    state_.Frame.FrameMediaFormat.store(geometry.mediaFormat);
+    // Each word is read whole and nothing is ordered by them (a frame travels with its own
+    // geometry): plain stores, with no fence on the request's path.
+    constexpr auto kPlain = std::memory_order_relaxed;
+    state_.Frame.FrameWidth.store(geometry.width, kPlain);
+    state_.Frame.FrameHeight.store(geometry.height, kPlain);
+    state_.Frame.FrameStride.store(geometry.stride, kPlain);
+    state_.Frame.FrameMediaFormat.store(geometry.mediaFormat, kPlain);
     uint32_t frameSize = 0;
     const bool fits = sizeRule_.Apply(geometry, frameSize);
-    if (fits) state_.Frame.FrameSize.store(frameSize);
+    if (fits) state_.Frame.FrameSize.store(frameSize, kPlain);
 
     bool handedOver = false;
     switch (command) {
@@ -146,7 +149,8 @@ class Worker {
         std::memcpy(state_.InputBuffer(input), record.frameData, frameSize);
         handed_ = HandedFrame{geometry, frameSize, input, state_.Frame.isSetupInProgress.load()};
         state_.Path.handed = handed_;
-        state_.Path.handedOver.fetch_add(1, std::memory_order_relaxed);
+        state_.Path.handedOver.store(state_.Path.handedOver.load(std::memory_order_relaxed) + 1,
+                                     std::memory_order_relaxed);
         handedNow = true;
       }
       if (state_.Frame.isSetupInProgress.load() == 0) CopyNewestResult(record, geometry, frameSize);

@@ -55,10 +55,12 @@ class ResultExchange {
  private:
   static constexpr uint32_t kFresh = 4;  // beside the index of the waiting buffer
 
+  // The shared word and each thread's own indices have a cache line each: the worker's
+  // reads of its index never wait for a line the processing thread has just written.
   std::array<ResultSlot, 4> slots_;
-  std::atomic<uint32_t> waiting_{1};
-  uint32_t read_ = 0;   // the worker's
-  uint32_t write_ = 2;  // the processing thread's, with the spare
+  alignas(64) std::atomic<uint32_t> waiting_{1};
+  alignas(64) uint32_t read_ = 0;   // the worker's
+  alignas(64) uint32_t write_ = 2;  // the processing thread's, with the spare
   uint32_t spare_ = 3;
   bool lent_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "engine/sdk/koexpvima.h"
 #include "engine/sdk/renderer_factory.h"
@@ -17,10 +18,15 @@ struct SdkObjects {
   std::atomic<KoExpDevice> hKoDevice{nullptr};
   std::atomic<KoExpContext> hKoContext{nullptr};
   std::atomic<int32_t> isKoSDKSupportInitialized{0};
-  std::atomic<int32_t> KoStatus{0};  // of the last SDK call; for diagnostics only
+  // Of the last SDK call; for diagnostics only. Written by whichever thread calls the SDK,
+  // on a line of its own so that those writes never touch a line the worker reads.
+  alignas(64) std::atomic<int32_t> KoStatus{0};
   // The SDK's cache folder, handed to it with every frame; set once by the service's
   // start before any frame, empty when the folder could not be found.
   char CacheFolderPath[260] = {};
+  // The device the bring-up chose, none before it has chosen one. Written by the bring-up
+  // and read by the service's start after it, both on the start's thread.
+  std::optional<KoExpDeviceInfo> chosenDevice;
 };
 
 }  // namespace engine
