@@ -39,6 +39,12 @@ uint32_t TargetOf(TuningAction decision, uint32_t current, const TuningConfig& c
 
 }  // namespace
 
+StepDecision DecideStep(const TuningConfig& config, int64_t utilization, uint32_t oldState,
+                        uint32_t current) {
+  const BandDecision band = DecideBand(utilization, oldState);
+  return {band.newState, band.action, TargetOf(band.action, current, config)};
+}
+
 PowerSharing::PowerSharing(const NexaInterface& framework, TuningClock& tuningClock)
     : startTicks(tuningClock.TickCount()), clock(tuningClock), nexa(framework) {
   std::cout << startTicks << std::endl;
@@ -110,7 +116,7 @@ int32_t PowerSharing::action(NexaSessionHandle session, const GpuRecord& gpu, co
 
   const int64_t u = TruncateSaturated(utilization);
   const uint32_t oldState = state;
-  const BandDecision decision = DecideBand(u, oldState);
+  const StepDecision decision = DecideStep(config, u, oldState, current);
   state = decision.newState;
   std::string text =
       ApplyAction(session, oldState, decision.newState, current, target, decision.action);

@@ -16,6 +16,18 @@
 
 namespace gearbox {
 
+// What one sample decides before anything is applied: the band table's new state and action
+// for the truncated utilisation `utilization` from `oldState`, and the PrefMax target worked
+// out from `current` under `config`. The controller's step decides through it; it needs no
+// platform, so a recorded sample can be decided again on its own.
+struct StepDecision {
+  uint32_t newState;
+  TuningAction action;
+  uint32_t target;
+};
+StepDecision DecideStep(const TuningConfig& config, int64_t utilization, uint32_t oldState,
+                        uint32_t current);
+
 class PowerSharing {
  public:
   // Takes the start tick and prints it with a line end. PrefMax is read and set through the
