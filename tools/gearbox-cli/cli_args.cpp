@@ -19,8 +19,14 @@ const char kUsage[] =
     "  oemvar IDX VALUE         broadcast the application event for variable IDX (1 to 5)\n"
     "  tune NAME.exe [CSV]      tune PrefMax for the running process NAME.exe until Ctrl-C;\n"
     "                           CSV 1 logs every decision (default 0)\n"
+    "  replay LOG.csv CONF.json run a tuning log's samples through the controller with the\n"
+    "                           configuration CONF.json and compare its decisions with the\n"
+    "                           log's; open loop: the recorded utilisation is replayed, the\n"
+    "                           game's answer to another PrefMax is not modelled\n"
     "  --help                   this text\n"
-    "The exit status is the result of the gearbox function (-1 shows as 255).\n";
+    "The exit status is the result of the gearbox function (-1 shows as 255); replay\n"
+    "exits with 0, 65 for a malformed or foreign log, 66 for a file it cannot read, 78 for\n"
+    "a configuration a session would refuse. 64: a bad command line.\n";
 
 namespace {
 
@@ -88,6 +94,10 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     command.action = Action::Tune;
     command.processName = args[1];
     command.csvSwitch = args.size() == 3 ? args[2] : "0";
+  } else if (group == "replay" && expect(3)) {
+    command.action = Action::Replay;
+    command.logPath = args[1];
+    command.configPath = args[2];
   } else {
     std::string words;
     for (const std::string& arg : args) words += (words.empty() ? "" : " ") + arg;

@@ -1,4 +1,5 @@
-// The command line of gearbox-cli: one sub-command per gearbox export.
+// The command line of gearbox-cli: one sub-command per gearbox export, and the replay of a
+// tuning log.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@ enum class Action {
   Turbo2,
   OemVar,
   Tune,
+  Replay,
 };
 
 struct Command {
@@ -26,6 +28,8 @@ struct Command {
   uint32_t value = 0;
   std::string processName;  // tune
   std::string csvSwitch;    // tune: "1" writes the log
+  std::string logPath;      // replay
+  std::string configPath;   // replay
 };
 
 struct ParseResult {

@@ -1,15 +1,18 @@
 // gearbox-cli: a host application for gearbox.dll. Loads the library by name, calls one
 // export through GetProcAddress, prints the value read and exits with the export's result.
 // AutoPnPTuning gets its arguments as a host built by Microsoft's compiler passes them.
+// The replay of a tuning log runs the controller linked in and loads no library.
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli_args.h"
 #include "msvc_std_string.h"
+#include "replay_command.h"
 #include "unique_handle.h"
 #include "win32/ucrt_runtime_heap.h"
 
@@ -41,6 +44,7 @@ const char* ExportName(Action action) {
     case Action::Tune:
       return "AutoPnPTuning";
     case Action::Help:
+    case Action::Replay:
       break;
   }
   return nullptr;
@@ -101,6 +105,7 @@ int Run(const gearbox_cli::Command& command, FARPROC address) {
       break;
     }
     case Action::Help:
+    case Action::Replay:
       break;
   }
   return result;
@@ -118,6 +123,10 @@ int main(int argc, char** argv) {
   if (parsed.command.action == Action::Help) {
     std::fputs(gearbox_cli::kUsage, stdout);
     return 0;
+  }
+  if (parsed.command.action == Action::Replay) {
+    return gearbox_cli::RunReplay(parsed.command.logPath, parsed.command.configPath, std::cout,
+                                  std::cerr);
   }
 
   const win32_handles::UniqueModule gearbox(::LoadLibraryA("gearbox.dll"));

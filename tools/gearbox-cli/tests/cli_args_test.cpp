@@ -25,6 +25,7 @@ TEST(CliArgs, ParsesEverySubCommand) {
       {{"oemvar", "-2147483648", "0"}, Action::OemVar, INT32_MIN, 0},
       {{"tune", "Spaceship.exe"}, Action::Tune, 0, 0},
       {{"tune", "", "1"}, Action::Tune, 0, 0},
+      {{"replay", "game.exe_2025611935.csv", "pnp_conf.json"}, Action::Replay, 0, 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.args[0]);
@@ -40,6 +41,9 @@ TEST(CliArgs, ParsesEverySubCommand) {
   const ParseResult logged = ParseArguments({"tune", "", "1"});
   EXPECT_EQ(logged.command.processName, "") << "the session itself refuses an empty name";
   EXPECT_EQ(logged.command.csvSwitch, "1");
+  const ParseResult replay = ParseArguments({"replay", "logs/a b.csv", "conf.json"});
+  EXPECT_EQ(replay.command.logPath, "logs/a b.csv");
+  EXPECT_EQ(replay.command.configPath, "conf.json");
 }
 
 TEST(CliArgs, RefusesWhatItCannotRunExactly) {
@@ -60,6 +64,8 @@ TEST(CliArgs, RefusesWhatItCannotRunExactly) {
       {{"tune"}, "unknown command: tune"},
       {{"tune", "a.exe", "1", "x"}, "unknown command: tune a.exe 1 x"},
       {{"--help", "x"}, "--help takes no arguments"},
+      {{"replay", "a.csv"}, "unknown command: replay a.csv"},
+      {{"replay", "a.csv", "b.json", "c"}, "unknown command: replay a.csv b.json c"},
   };
   for (const auto& c : kCases) {
     const ParseResult result = ParseArguments(c.args);
