@@ -1,7 +1,8 @@
 // The AutoPnPTuning export: a tuning session on the Win32 console for a host that passes
 // its arguments as Microsoft's compiler passes std::string by value, with the console
-// control handler that Ctrl-C, a closing console, a log-off and a shutdown reach, and its
-// removal when the library is unloaded.
+// control handler that Ctrl-C and a closing console reach (and a log-off and a shutdown in a
+// process without user32.dll), its removal when the library is unloaded, and the hidden
+// window through which a log-off and a shutdown reach a process with user32.dll.
 #include <windows.h>
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include "exports/win32/virtual_memory_probe.h"
 #include "tuning/tuning_session.h"
 #include "tuning/win32/console_screen.h"
+#include "tuning/win32/end_session_window.h"
 #include "tuning/win32/framewatch_metrics.h"
 #include "tuning/win32/process_lookup.h"
 
@@ -91,8 +93,10 @@ extern "C" int32_t AutoPnPTuning(GearboxStdString* process_name_arg, GearboxStdS
         gearbox::ToolhelpProcessLookup processes;
         gearbox::Win32CtrlHandler ctrlHandler;
         gearbox::StdThreadRunner threads;
+        gearbox::EndSessionWindowWatcher endSession;
         const gearbox::SessionServices services{timer,       console, processes,
-                                                ctrlHandler, threads, gearbox::FramewatchMetrics()};
+                                                ctrlHandler, threads, gearbox::FramewatchMetrics(),
+                                                endSession};
         return gearbox::RunTuningSession(std::move(processName), std::move(csvSwitch), services,
                                          gearbox::DllSession());
       });

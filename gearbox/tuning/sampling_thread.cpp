@@ -61,7 +61,7 @@ void RunSampling(NexaSession& nexa, PowerSharing& powerSharing, const std::strin
 
 }  // namespace
 
-void SamplingThread(NexaSession& nexa, PowerSharing& powerSharing, std::string csvSwitch,
+void SamplingThread(NexaSession& nexa, PowerSharing& powerSharing, const std::string& csvSwitch,
                     FrameMetrics& metrics, const SamplingInputs& inputs,
                     const std::function<void(FW_STATUS)>& showStatus) noexcept {
   try {

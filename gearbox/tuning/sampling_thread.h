@@ -28,7 +28,9 @@ struct SamplingInputs {
 // process is gone, or the controller fails. Each step runs on the session of `nexa`, opened
 // again first when it was closed. `showStatus` draws a non-zero query status.
 // An exception of any kind ends the loop with one line on standard output; none leaves.
-void SamplingThread(NexaSession& nexa, PowerSharing& powerSharing, std::string csvSwitch,
+// Every argument is a reference, so calling it runs nothing that could raise outside that
+// guard: what they refer to must outlive the call.
+void SamplingThread(NexaSession& nexa, PowerSharing& powerSharing, const std::string& csvSwitch,
                     FrameMetrics& metrics, const SamplingInputs& inputs,
                     const std::function<void(FW_STATUS)>& showStatus) noexcept;
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "tuning/frame_metrics.h"
@@ -47,6 +48,28 @@ class ThreadRunner {
   virtual bool RunThread(const std::function<void()>& body) = 0;
 };
 
+// What the session does when the user's session ends: `ending` true for a sign-out or a
+// shutdown that goes ahead (the process is ended once this returns), false for one that
+// was cancelled.
+using EndSessionHandler = void (*)(bool ending);
+
+// A running watch for the end of the user's session; watching stops, and whatever it runs
+// on ends, when the object goes.
+class EndSessionWatch {
+ public:
+  virtual ~EndSessionWatch() = default;
+};
+
+// A sign-out or a shutdown reaches a process that has loaded user32.dll only through its
+// top-level windows, never through its console control handler.
+class EndSessionWatcher {
+ public:
+  virtual ~EndSessionWatcher() = default;
+  // Starts watching: `handler` is called, on a thread of the watch, when the user's session
+  // ends. Null when no watch can be made (no desktop, no display).
+  virtual std::unique_ptr<EndSessionWatch> Watch(EndSessionHandler handler) = 0;
+};
+
 // Each must outlive the session that runs on them.
 struct SessionServices {
   TimerResolution& timer;
@@ -55,6 +78,7 @@ struct SessionServices {
   CtrlHandlerRegistration& ctrlHandler;
   ThreadRunner& threads;
   FrameMetrics& metrics;
+  EndSessionWatcher& endSession;
 };
 
 }  // namespace gearbox

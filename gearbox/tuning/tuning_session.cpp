@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -51,6 +53,11 @@ bool HandleConsoleCtrl(uint32_t controlType) {
     default:
       return false;
   }
+}
+
+void HandleEndSession(bool ending) {
+  // The process is ended once the window's answer is given: the teardown must be over.
+  if (ending) SessionState.Stop.EndNow(SessionState.ExitRequested, kEndOfProcessBudget);
 }
 
 namespace {
@@ -131,8 +138,10 @@ void TeardownStep(std::string_view name, Step step) noexcept {
 
 // Starts sampling with the controller in place; the result of the session. PrefMax is put
 // back and the framework session closed on every way out, after the controller has ended.
+// The end-session watch is started into `endSessionWatch`, which the caller ends after the
+// session's last step: the watch's thread may be waiting for that step.
 int32_t RunWithController(const std::string& csvSwitch, const SessionServices& services,
-                          NexaSession& nexa) {
+                          NexaSession& nexa, std::unique_ptr<EndSessionWatch>& endSessionWatch) {
   // From here on, a console event that ends the process waits for the teardown.
   SessionState.Stop.Begin();
   const ScopeExit restorePlatform([&nexa] {
@@ -149,6 +158,10 @@ int32_t RunWithController(const std::string& csvSwitch, const SessionServices& s
   // Without the handler Ctrl-C would end the process with PrefMax left where it was: the
   // session does not run, and says so by its result.
   if (!services.ctrlHandler.RegisterCtrlHandler()) return -1;
+  // A process that has loaded user32.dll learns of a sign-out or a shutdown through its
+  // windows only; without one the session still runs, as on Ctrl-C and the target's end.
+  endSessionWatch = services.endSession.Watch(HandleEndSession);
+  if (!endSessionWatch) PrintMessage(kNoEndSessionWatchLine);
   if (nexa.Open() != kNexaSuccess) {
     PrintMessage("Fatal Error: NEXA Init ...\n");
     return -1;
@@ -164,9 +177,14 @@ int32_t RunWithController(const std::string& csvSwitch, const SessionServices& s
   inputs.MetricsWindow = TuningState.MetricsWindow;
   inputs.ExitRequested = &SessionState.ExitRequested;
   inputs.Stop = &SessionState.Stop;
-  const bool ran = services.threads.RunThread([&] {
-    SamplingThread(nexa, powerSharing, csvSwitch, services.metrics, inputs,
-                   [&](FW_STATUS status) { services.console.ShowStatus(status); });
+  // Everything the sampling thread is handed is made here, where a failure is reported and
+  // torn down: on that thread nothing may run outside SamplingThread's own guard, so the
+  // body passes only references to what outlives the thread.
+  const std::function<void(FW_STATUS)> showStatus = [&services](FW_STATUS status) {
+    services.console.ShowStatus(status);
+  };
+  const bool ran = services.threads.RunThread([&]() noexcept {
+    SamplingThread(nexa, powerSharing, csvSwitch, services.metrics, inputs, showStatus);
   });
   if (!ran) {
     PrintMessage("Unable to start the sampling thread\n");
@@ -186,6 +204,9 @@ int32_t RunSession(const std::string& processName, const std::string& csvSwitch,
     return -1;
   }
   if (!LoadTuningConfig(processName)) return -1;
+  // Ends after `finished` below, so a watch's thread that waits for the teardown is released
+  // before the watch is ended.
+  std::unique_ptr<EndSessionWatch> endSessionWatch;
   // The last step on every way out from here: the configuration goes, and a console event
   // that ends the process learns that the teardown is over.
   const ScopeExit finished([] {
@@ -229,7 +250,7 @@ int32_t RunSession(const std::string& processName, const std::string& csvSwitch,
   PrintMessage("Monitoring Process Id: " + std::to_string(SessionState.TargetProcessId) + "\n");
   PrintMessage("Hit Ctrl-C to exit application.\n");
 
-  return RunWithController(csvSwitch, services, nexa);
+  return RunWithController(csvSwitch, services, nexa, endSessionWatch);
 }
 
 }  // namespace

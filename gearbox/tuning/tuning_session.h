@@ -34,6 +34,17 @@ inline constexpr std::chrono::milliseconds kEndOfProcessBudget{4000};
 // handler. Every other event is left to the next handler at once.
 bool HandleConsoleCtrl(uint32_t controlType);
 
+// What a running session does when the user's session ends, as told through its
+// end-session watch (SessionServices::endSession). A sign-out or a shutdown that goes ahead
+// (`ending` true) ends the process once this returns: a running session is ended at once
+// and its teardown awaited, within the budget. A cancelled one (`ending` false) changes
+// nothing.
+void HandleEndSession(bool ending);
+
+// The line a session prints, once, when no end-session watch can be made.
+inline constexpr char kNoEndSessionWatchLine[] =
+    "Unable to create the end-session window: a sign-out or shutdown will not restore PrefMax\n";
+
 // Runs a session for `processName` (an executable name such as Spaceship.exe), with the CSV
 // log when `csvSwitch` is "1", on the framework session `nexa`, which it opens and closes. -1 when
 // it stopped during its checks and start (or could not run its sampling), 0 when it ran and was

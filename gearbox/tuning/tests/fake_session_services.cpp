@@ -35,4 +35,33 @@ bool FakeThreadRunner::RunThread(const std::function<void()>& body) {
   return true;
 }
 
+namespace {
+
+class FakeEndSessionWatch final : public EndSessionWatch {
+ public:
+  FakeEndSessionWatch(FakeEndSessionWatcher& watcher, CallLog& log) : watcher_(watcher), log_(log) {
+    ++watcher_.running;
+  }
+  ~FakeEndSessionWatch() override {
+    if (watcher_.onEnd) watcher_.onEnd();
+    --watcher_.running;
+    log_.push_back("end-session watch ended");
+  }
+  FakeEndSessionWatch(const FakeEndSessionWatch&) = delete;
+  FakeEndSessionWatch& operator=(const FakeEndSessionWatch&) = delete;
+
+ private:
+  FakeEndSessionWatcher& watcher_;
+  CallLog& log_;
+};
+
+}  // namespace
+
+std::unique_ptr<EndSessionWatch> FakeEndSessionWatcher::Watch(EndSessionHandler endSessionHandler) {
+  log_.push_back("end-session watch");
+  if (!available) return nullptr;
+  handler = endSessionHandler;
+  return std::make_unique<FakeEndSessionWatch>(*this, log_);
+}
+
 }  // namespace gearbox::testing

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,22 @@ class FakeThreadRunner final : public ThreadRunner {
   CallLog& log_;
 };
 
+// Hands out watches unless told it cannot; keeps the handler of the last one, which a test
+// calls as the system would. Each watch logs its start and its end.
+class FakeEndSessionWatcher final : public EndSessionWatcher {
+ public:
+  explicit FakeEndSessionWatcher(CallLog& log) : log_(log) {}
+  bool available = true;
+  EndSessionHandler handler = nullptr;
+  int running = 0;  // watches not yet ended
+  // Called as a watch ends, before it logs its end.
+  std::function<void()> onEnd;
+  std::unique_ptr<EndSessionWatch> Watch(EndSessionHandler endSessionHandler) override;
+
+ private:
+  CallLog& log_;
+};
+
 struct FakeSessionServices {
   CallLog calls;  // every call but ShowStatus and the frame-metrics ones
   FakeTimerResolution timer{calls};
@@ -76,8 +93,11 @@ struct FakeSessionServices {
   FakeCtrlHandler ctrlHandler{calls};
   FakeThreadRunner threads{calls};
   FakeFrameMetrics metrics;
+  FakeEndSessionWatcher endSession{calls};
 
-  SessionServices Services() { return {timer, console, processes, ctrlHandler, threads, metrics}; }
+  SessionServices Services() {
+    return {timer, console, processes, ctrlHandler, threads, metrics, endSession};
+  }
 };
 
 }  // namespace gearbox::testing

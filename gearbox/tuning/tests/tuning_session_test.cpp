@@ -66,10 +66,22 @@ struct SessionRig {
   // Delivers console event `type` from a thread of its own, as the system does, once the
   // sampling thread has started; keeps what the handler returned and what it saw when it did.
   void ConsoleEventOnceSampling(uint32_t type) {
-    system.metrics.onCall = [this, type](const std::string& call) {
+    OnceSampling([type] { return HandleConsoleCtrl(type); });
+  }
+  // Tells the session, through the handler its end-session watch was given, that the
+  // user's session ends (`ending`), from a thread of its own as the window's thread does,
+  // once the sampling thread has started.
+  void EndSessionOnceSampling(bool ending) {
+    OnceSampling([this, ending] {
+      system.endSession.handler(ending);
+      return false;
+    });
+  }
+  void OnceSampling(std::function<bool()> deliver) {
+    system.metrics.onCall = [this, deliver = std::move(deliver)](const std::string& call) {
       if (call != "fwSetMetricsOffset") return;
-      handler = std::thread([this, type] {
-        handlerResult = HandleConsoleCtrl(type);
+      handler = std::thread([this, deliver] {
+        handlerResult = deliver();
         callsWhenHandled = platform.library.calls;
         prefMaxWhenHandled = platform.library.prefMax;
       });
@@ -151,7 +163,7 @@ TEST(TuningSession, RunsUntilTheTargetEndsAndTearsDown) {
   EXPECT_EQ(out.substr(tickEnd + 1), kEcho + kTeardown);
   EXPECT_EQ(rig.system.calls,
             (std::vector<std::string>{"timer 100", "console", "find Spaceship.exe", "handler",
-                                      "thread"}));
+                                      "end-session watch", "thread", "end-session watch ended"}));
   // Both libraries' calls in one log: the whole session in order.
   EXPECT_EQ(rig.platform.library.calls,
             (std::vector<std::string>{"fwInitialize",
@@ -386,6 +398,116 @@ TEST(TuningSession, ConsoleEventsThatEndTheProcessWaitForTheTeardown) {
     const std::vector<std::string> tail = {"DisconnectSession", "DestroySession", "Uninitialize",
                                            "fwStopStream 4242", "fwShutdown"};
     EXPECT_EQ(LastCalls(rig.callsWhenHandled, tail.size()), tail);
+  }
+}
+
+// A sign-out or a shutdown reaches a process with user32.dll through its windows: the
+// session's watch calls the handler from its own thread, and the process is ended once the
+// handler returns. The handler ends the session at once and returns after its teardown.
+TEST(TuningSession, AnEndingUserSessionEndsTheSessionAndWaitsForItsTeardown) {
+  SessionRig rig;
+  rig.EndlessSamples();
+  rig.EndSessionOnceSampling(true);
+  EXPECT_EQ(rig.Run(), 0);
+  EXPECT_EQ(rig.prefMaxWhenHandled, 10000u);
+  const std::vector<std::string> tail = {kExecute + kCmdSetPrefMax, "DisconnectSession",
+                                         "DestroySession",          "Uninitialize",
+                                         "fwStopStream 4242",       "fwShutdown"};
+  EXPECT_EQ(LastCalls(rig.callsWhenHandled, tail.size()), tail);
+  EXPECT_EQ(rig.system.endSession.running, 0);
+  const std::string out = rig.console.Out();
+  EXPECT_EQ(out.substr(out.size() - kTeardown.size()), kTeardown);
+}
+
+// A sign-out that was cancelled (WM_ENDSESSION with FALSE): the session goes on sampling.
+TEST(TuningSession, ACancelledEndOfTheUserSessionChangesNothing) {
+  SessionRig rig;
+  rig.EndlessSamples();
+  int gpuQueries = 0;
+  rig.system.metrics.onCall = [&](const std::string& call) {
+    if (call != "fwGetGPUData") return;
+    ++gpuQueries;
+    if (gpuQueries == 1) std::thread([&] { rig.system.endSession.handler(false); }).join();
+    if (gpuQueries == 3) rig.prefMaxWhenHandled = rig.platform.library.prefMax;
+    if (gpuQueries == 4) HandleConsoleCtrl(0);
+  };
+  EXPECT_EQ(rig.Run(), 0);
+  EXPECT_EQ(gpuQueries, 4) << "sampling went on after the cancelled notice";
+  EXPECT_LT(rig.prefMaxWhenHandled, 10000u) << "PrefMax was left as the controller set it";
+  EXPECT_EQ(rig.platform.library.prefMax, 10000u);
+}
+
+// Without a window (no desktop, no display) the session runs as it would with one, and
+// says once that a sign-out or a shutdown will not put PrefMax back.
+TEST(TuningSession, WithoutAnEndSessionWatchItRunsAndSaysSoOnce) {
+  SessionRig rig;
+  rig.system.endSession.available = false;
+  EXPECT_EQ(rig.Run(), 0);
+  const std::string out = rig.console.Out();
+  const std::string line = kNoEndSessionWatchLine;
+  EXPECT_EQ(line,
+            "Unable to create the end-session window: a sign-out or shutdown will not restore "
+            "PrefMax\n");
+  const size_t at = out.find(line);
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.find(line, at + 1), std::string::npos) << "said once only: " << out;
+  EXPECT_LT(at, out.find("NEXA Init ...\n")) << "said before the framework session opens";
+  EXPECT_EQ(out.substr(out.size() - (kEcho.size() + kTeardown.size())).rfind(kEcho, 0), 0u) << out;
+  EXPECT_EQ(rig.platform.library.prefMax, 10000u);
+  EXPECT_EQ(rig.platform.library.Count("fwGetGPUData"), 1);
+  // With a watch, nothing is said.
+  SessionRig watched;
+  EXPECT_EQ(watched.Run(), 0);
+  EXPECT_EQ(watched.console.Out().find(line), std::string::npos);
+}
+
+// The watch ends with the session on every way out, after the session's last step (its
+// thread may be waiting in the handler for that step).
+TEST(TuningSession, TheEndSessionWatchEndsAfterTheTeardownOnEveryWayOut) {
+  const struct {
+    const char* name;
+    std::function<void(SessionRig&)> arrange;
+    int32_t result;
+  } kCases[] = {
+      {"the target ends", [](SessionRig&) {}, 0},
+      {"Ctrl-C",
+       [](SessionRig& r) {
+         r.EndlessSamples();
+         r.system.metrics.onCall = [](const std::string& call) {
+           if (call == "fwGetGPUData") HandleConsoleCtrl(0);
+         };
+       },
+       0},
+      {"the user's session ends",
+       [](SessionRig& r) {
+         r.EndlessSamples();
+         r.EndSessionOnceSampling(true);
+       },
+       0},
+      {"no framework session", [](SessionRig& r) { r.platform.system.attributes.clear(); }, -1},
+      {"no sampling thread", [](SessionRig& r) { r.system.threads.starts = false; }, -1},
+      {"the framework raises when PrefMax is first set",
+       [](SessionRig& r) {
+         r.RaiseFromPlatform(kExecute + kCmdSetPrefMax, 1,
+                             [] { throw std::runtime_error("pipe closed"); });
+       },
+       -1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SessionRig rig;
+    c.arrange(rig);
+    bool configFreedWhenEnded = false;
+    uint32_t prefMaxWhenEnded = 0;
+    rig.system.endSession.onEnd = [&] {
+      configFreedWhenEnded = TuningState.ConfigList.empty();
+      prefMaxWhenEnded = rig.platform.library.prefMax;
+    };
+    EXPECT_EQ(rig.Run(), c.result);
+    EXPECT_EQ(rig.system.endSession.running, 0);
+    EXPECT_EQ(rig.system.calls.back(), "end-session watch ended");
+    EXPECT_TRUE(configFreedWhenEnded) << "the watch ended before the session's last step";
+    EXPECT_EQ(prefMaxWhenEnded, rig.platform.library.prefMax);
   }
 }
 
