@@ -7,12 +7,14 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
 #include "installed_standin.h"
 #include "registry_store.h"
+#include "replay_data.h"
 
 namespace {
 
@@ -230,6 +232,72 @@ TEST(GearboxCli, RefusesBadArgumentsWithUsage) {
                 "gearbox-cli: VALUE must be a whole number: lots\nusage: gearbox-cli COMMAND\n", 0),
             0u)
       << result.err;
+}
+
+// The replay of the kept log of a real session, by a copy of gearbox-cli.exe in a folder
+// without gearbox.dll: the replay needs no library.
+TEST(GearboxCli, ReplaysARealSessionsLogWithoutGearbox) {
+  char temp[MAX_PATH] = {};
+  ::GetTempPathA(MAX_PATH, temp);
+  const std::string folder =
+      std::string(temp) + "gearbox-replay-" + std::to_string(::GetCurrentProcessId());
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string cli = folder + "\\gearbox-cli.exe";
+  ASSERT_TRUE(
+      ::CopyFileA((wine_testing::ProgramFolder() + "gearbox-cli.exe").c_str(), cli.c_str(), FALSE));
+  const std::string cut = folder + "\\cut.csv";
+  {
+    std::ifstream log(std::string(GEARBOX_CLI_REPLAY_DATA) + "\\" + gearbox_cli::kRealLog,
+                      std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    ASSERT_GT(text.size(), 100u);
+    std::ofstream(cut, std::ios::binary) << text.substr(0, text.size() - 10);
+  }
+  const std::string data = std::string(GEARBOX_CLI_REPLAY_DATA) + "\\";
+  const std::string log = data + gearbox_cli::kRealLog;
+  const std::string missing = folder + "\\missing.csv";
+  const struct {
+    std::string arguments;
+    uint32_t exitCode;
+    std::string outPart;
+    std::string err;
+  } kCases[] = {
+      {"\"" + log + "\" \"" + data + gearbox_cli::kRealConfig + "\"", 0,
+       "\ndecisions that differ: 0\nfirst difference: none\nfinal PrefMax: replayed 10000, "
+       "recorded 10000\n",
+       ""},
+      {"\"" + log + "\" \"" + data + gearbox_cli::kOspreyConfig + "\"", 0,
+       "\nfirst difference: sample 1 (line 2)\nfinal PrefMax: replayed 10000, recorded 10000\n",
+       ""},
+      {"\"" + cut + "\" \"" + data + gearbox_cli::kRealConfig + "\"", 65, "",
+       "gearbox-cli: replay: " + cut +
+           ":279: malformed row: the line has no line end (a log cut "
+           "short?)\n"},
+      {"\"" + missing + "\" \"" + data + gearbox_cli::kRealConfig + "\"", 66, "",
+       "gearbox-cli: replay: cannot read " + missing + ": No such file or directory\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.arguments);
+    const wine_testing::ChildResult result =
+        wine_testing::RunChild("\"" + cli + "\" replay " + c.arguments, folder);
+    ASSERT_TRUE(result.started) << "the child did not start: error " << result.startError;
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.err, c.err);
+    if (c.outPart.empty()) {
+      EXPECT_EQ(result.out, "");
+    } else {
+      EXPECT_EQ(result.out.rfind(
+                    "open loop: the recorded GPU utilisation is replayed through the controller; "
+                    "how the game would have answered another PrefMax is not modelled\n",
+                    0),
+                0u);
+      EXPECT_NE(result.out.find("\nsamples: 278\n"), std::string::npos);
+      EXPECT_NE(result.out.find(c.outPart), std::string::npos) << result.out;
+    }
+  }
+  ::DeleteFileA(cut.c_str());
+  ::DeleteFileA(cli.c_str());
+  ::RemoveDirectoryA(folder.c_str());
 }
 
 }  // namespace
