@@ -55,7 +55,24 @@ struct ColumnPlan {
   PlaneColumns chroma;
 };
 
-// The plan for a pair of widths that ScalerWritesFrame accepts.
-ColumnPlan BuildColumnPlan(int32_t sourceWidth, int32_t destinationWidth);
+// Reserves every table of `plan` for the widest destination row (kMaxScaledDimension), so
+// that ColumnPlanBuilder can build any plan into it without allocating.
+void ReserveColumnPlan(ColumnPlan& plan);
+
+// Builds plans into reserved storage, with working rows of its own reserved for the widest
+// destination row: building allocates nothing.
+class ColumnPlanBuilder {
+ public:
+  ColumnPlanBuilder();
+
+  // The plan for a pair of widths that ScalerWritesFrame accepts, written over whatever
+  // `plan` held. Allocates only when `plan` was not reserved (ReserveColumnPlan).
+  void Build(int32_t sourceWidth, int32_t destinationWidth, ColumnPlan& plan);
+
+ private:
+  // The source byte of each destination byte of the row being planned, per plane.
+  std::vector<uint32_t> lumaBytes_;
+  std::vector<uint32_t> chromaBytes_;
+};
 
 }  // namespace scaler

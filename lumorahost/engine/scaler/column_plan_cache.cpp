@@ -2,30 +2,28 @@
 
 namespace scaler {
 
-const ColumnPlan& ColumnPlanCache::Find(int32_t sourceWidth, int32_t destinationWidth,
-                                        std::optional<ColumnPlan>& scratch) {
-  // Both widths are at most 65535: 16 bits each.
-  const uint64_t ready =
-      kReady | static_cast<uint64_t>(sourceWidth) << 16 | static_cast<uint64_t>(destinationWidth);
-  for (Slot& slot : slots_) {
-    // Acquire: the plan written before the tag was published is seen whole.
-    if (slot.tag.load(std::memory_order_acquire) == ready) return slot.plan;
-  }
-  for (Slot& slot : slots_) {
-    uint64_t expected = 0;
-    if (slot.tag.compare_exchange_strong(expected, kClaimed, std::memory_order_relaxed)) {
-      // Only this thread touches the claimed slot's plan until the tag is published.
-      slot.plan = BuildColumnPlan(sourceWidth, destinationWidth);
-      slot.tag.store(ready, std::memory_order_release);
-      return slot.plan;
-    }
-  }
-  return scratch.emplace(BuildColumnPlan(sourceWidth, destinationWidth));
+ColumnPlanCache::ColumnPlanCache() {
+  for (Slot& slot : slots_) ReserveColumnPlan(slot.plan);
 }
 
-ColumnPlanCache& SharedColumnPlanCache() {
-  static ColumnPlanCache cache;
-  return cache;
+const ColumnPlan& ColumnPlanCache::Find(int32_t sourceWidth, int32_t destinationWidth) {
+  // Both widths are from 2 to 65535: 16 bits each, and never the empty key 0.
+  const uint32_t key =
+      static_cast<uint32_t>(sourceWidth) << 16 | static_cast<uint32_t>(destinationWidth);
+  ++finds_;
+  Slot* oldest = &slots_.front();
+  for (Slot& slot : slots_) {
+    if (slot.key == key) {
+      slot.lastUse = finds_;
+      return slot.plan;
+    }
+    if (slot.lastUse < oldest->lastUse) oldest = &slot;
+  }
+  oldest->key = 0;  // holds no whole plan until the build is done
+  builder_.Build(sourceWidth, destinationWidth, oldest->plan);
+  oldest->key = key;
+  oldest->lastUse = finds_;
+  return oldest->plan;
 }
 
 }  // namespace scaler

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <optional>
 
 #include "engine/scaler/column_plan_cache.h"
 #include "engine/scaler/cpu_features.h"
@@ -78,14 +77,12 @@ RowKernels KernelsOf(ScalerPath path, const ColumnPlan& plan) {
   }
 }
 
-void Scale(ScalerPath path, const Frame& frame) {
+void Scale(ScalerPath path, ColumnPlanCache& plans, const Frame& frame) {
   if (!ScalerWritesFrame(frame.sourceWidth, frame.sourceHeight, frame.destinationWidth,
                          frame.destinationHeight)) {
     return;
   }
-  std::optional<ColumnPlan> scratch;
-  const ColumnPlan& plan =
-      SharedColumnPlanCache().Find(frame.sourceWidth, frame.destinationWidth, scratch);
+  const ColumnPlan& plan = plans.Find(frame.sourceWidth, frame.destinationWidth);
   const RowKernels kernels = KernelsOf(path, plan);
   ScaleLuma(frame, plan.luma, kernels.luma);
   ScaleChroma(frame, plan.chroma, kernels.chroma);
@@ -132,17 +129,20 @@ ScalerPath DispatchedScalerPath() {
   return path;
 }
 
-bool ScaleNV12FrameOn(ScalerPath path, const uint8_t* source, uint8_t* destination,
-                      int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
-                      int32_t destinationHeight) {
+bool ScaleNV12FrameOn(ScalerPath path, scaler::ColumnPlanCache& plans, const uint8_t* source,
+                      uint8_t* destination, int32_t sourceWidth, int32_t sourceHeight,
+                      int32_t destinationWidth, int32_t destinationHeight) {
   if (!ScalerPathAvailable(path)) return false;
   scaler::Scale(
-      path, {source, destination, sourceWidth, sourceHeight, destinationWidth, destinationHeight});
+      path, plans,
+      {source, destination, sourceWidth, sourceHeight, destinationWidth, destinationHeight});
   return true;
 }
 
-void ScaleNV12Frame(const uint8_t* source, uint8_t* destination, int32_t sourceWidth,
-                    int32_t sourceHeight, int32_t destinationWidth, int32_t destinationHeight) {
-  scaler::Scale(DispatchedScalerPath(), {source, destination, sourceWidth, sourceHeight,
-                                         destinationWidth, destinationHeight});
+void ScaleNV12Frame(scaler::ColumnPlanCache& plans, const uint8_t* source, uint8_t* destination,
+                    int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
+                    int32_t destinationHeight) {
+  scaler::Scale(
+      DispatchedScalerPath(), plans,
+      {source, destination, sourceWidth, sourceHeight, destinationWidth, destinationHeight});
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "engine/scaler/column_plan_cache.h"
+
 // Sizes the scaler accepts, in pixels, for each of the four dimensions. Below the minimum
 // there is nothing to sample from; above the maximum the 16.16 fixed-point products of a
 // coordinate and its step no longer fit in 32 bits. A call with any dimension outside this
@@ -44,11 +46,13 @@ constexpr bool ScalerWritesFrame(int32_t sourceWidth, int32_t sourceHeight,
 // are written (chroma: the chroma rows and bytes that correspond to them); the rest of the
 // destination keeps what it held (FillScaledRemainder fills it). A chroma pair samples the
 // pair that holds the source column, clamped to the last whole pair of an odd-width row.
-// The scaler never reads or writes outside the two planes of each frame. It keeps the
-// column tables of the last few pairs of widths it saw (built on first use) and may be
-// called from several threads at once.
-void ScaleNV12Frame(const uint8_t* source, uint8_t* destination, int32_t sourceWidth,
-                    int32_t sourceHeight, int32_t destinationWidth, int32_t destinationHeight);
+// The scaler never reads or writes outside the two planes of each frame, and allocates
+// nothing. The column tables come from `plans`, the caller's cache (built there on first
+// use of a pair of widths): calls with caches of their own may run on several threads at
+// once.
+void ScaleNV12Frame(scaler::ColumnPlanCache& plans, const uint8_t* source, uint8_t* destination,
+                    int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
+                    int32_t destinationHeight);
 
 // Completes a frame of width x height that ScaleNV12Frame wrote: the last written column is
 // repeated into the columns after it (chroma as U,V pairs; on an odd width the last byte

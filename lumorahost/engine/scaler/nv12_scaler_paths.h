@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/scaler/column_plan_cache.h"
+
 enum class ScalerPath {
   kPortable,  // plain C++, any x86-64
   kSsse3,     // pshufb (the Windows build's fastest)
@@ -23,6 +25,6 @@ ScalerPath DispatchedScalerPath();
 
 // ScaleNV12Frame on the given path. Returns false, writing nothing, when the path is not
 // available.
-bool ScaleNV12FrameOn(ScalerPath path, const uint8_t* source, uint8_t* destination,
-                      int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
-                      int32_t destinationHeight);
+bool ScaleNV12FrameOn(ScalerPath path, scaler::ColumnPlanCache& plans, const uint8_t* source,
+                      uint8_t* destination, int32_t sourceWidth, int32_t sourceHeight,
+                      int32_t destinationWidth, int32_t destinationHeight);

@@ -1,6 +1,7 @@
 // In the steady state (effects set up, dumps off, nothing to report) the worker, the
 // processing thread, the transform and the SDK stand-in's per-frame work allocate
-// nothing: every allocation of the process is counted while frames go round.
+// nothing: every allocation of the process is counted while frames go round, of one
+// geometry and of a stream whose geometry keeps changing.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -36,35 +37,64 @@ void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); 
 namespace frames {
 namespace {
 
+// Sends up to `count` frames of `geometry` (packed NV12), or until `untilProcessed` answers
+// came back processed; says how many did.
+int SendFrames(testing::RunningFramePath& service, const channel::FrameGeometry& geometry,
+               int count, int untilProcessed) {
+  DMFTSharedData* record = service.record;
+  const size_t width = geometry.width;
+  const size_t centre = width * (geometry.height / 2) + width / 2;  // the picture's centre
+  int processed = 0;
+  for (int n = 0; n < count && processed < untilProcessed; ++n) {
+    service.Header(geometry, CMD_PROCESS);
+    const uint8_t stamp = static_cast<uint8_t>(40 + n % 50);
+    std::memset(record->frameData, stamp, width * geometry.height * 3 / 2);
+    if (!service.Send()) continue;
+    if (record->frameData[centre] != stamp) ++processed;
+    // Frames at a camera's pace, so that the processing thread keeps up now and then.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return processed;
+}
+
+constexpr channel::FrameGeometry k1080p{1920, 1080, 1920, 1};
+
 TEST(FramePathAllocations, NoneWhileFramesGoRound) {
   koexp_standin::StandinFaults faults;
   testing::RunningFramePath service(0x10101);
   ASSERT_TRUE(service.Running());
-  DMFTSharedData* record = service.record;
-  // Sends `count` frames, or until `untilProcessed` answers came back processed; says how
-  // many did.
-  auto send = [&](int count, int untilProcessed) {
-    int processed = 0;
-    for (int n = 0; n < count && processed < untilProcessed; ++n) {
-      service.Header({1920, 1080, 1920, 1}, CMD_PROCESS);
-      const uint8_t stamp = static_cast<uint8_t>(40 + n % 50);
-      std::memset(record->frameData, stamp, 1920 * 1080 * 3 / 2);
-      if (!service.Send()) continue;
-      if (record->frameData[1920 * 540 + 960] != stamp) ++processed;  // the picture's centre
-      // Frames at a camera's pace, so that the processing thread keeps up now and then.
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return processed;
-  };
   // The first results build the scaler's column plans and the stand-in's buffers.
-  ASSERT_GE(send(5000, 3), 3);
+  ASSERT_GE(SendFrames(service, k1080p, 5000, 3), 3);
+  allocations = 0;
   counting = true;
-  const int processedWhileCounted = send(300, 300);
+  const int processedWhileCounted = SendFrames(service, k1080p, 300, 300);
   counting = false;
-  const uint64_t counted = allocations.load();
 
   EXPECT_GT(processedWhileCounted, 10);
-  EXPECT_EQ(counted, 0u);
+  EXPECT_EQ(allocations.load(), 0u);
+}
+
+// Twelve 16:9 geometries from 1568x882 to 1920x1080, twice round: every one is scaled to
+// 1280x720 and back, 24 pairs of widths, far more than the transform keeps column plans
+// for, so plans are evicted and rebuilt while counted. All go to the SDK at one size, so
+// the stand-in's buffers stay as the first frames made them.
+TEST(FramePathAllocations, NoneWhileTheGeometryKeepsChanging) {
+  koexp_standin::StandinFaults faults;
+  testing::RunningFramePath service(0x10101);
+  ASSERT_TRUE(service.Running());
+  ASSERT_GE(SendFrames(service, k1080p, 5000, 3), 3);
+  allocations = 0;
+  counting = true;
+  int geometriesProcessed = 0;
+  for (int round = 0; round < 2; ++round) {
+    for (uint32_t k = 98; k <= 120; k += 2) {
+      if (SendFrames(service, {16 * k, 9 * k, 16 * k, 1}, 1000, 1) == 1) ++geometriesProcessed;
+    }
+  }
+  counting = false;
+
+  EXPECT_EQ(geometriesProcessed, 24);
+  EXPECT_EQ(allocations.load(), 0u);
 }
 
 }  // namespace

@@ -8,70 +8,41 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "engine/scaler/bench/scale_bench_cases.h"
 #include "engine/scaler/nv12_literal_scaler.h"
 #include "engine/scaler/nv12_scaler.h"
 #include "engine/scaler/nv12_scaler_paths.h"
 
 namespace {
 
-struct Sizes {
-  int32_t sourceWidth;
-  int32_t sourceHeight;
-  int32_t destinationWidth;
-  int32_t destinationHeight;
+using scaler_bench::Buffers;
+using scaler_bench::kSizes;
+using scaler_bench::MakeBuffers;
+using scaler_bench::Sizes;
 
-  size_t SourceBytes() const {
-    return static_cast<size_t>(sourceWidth) * static_cast<size_t>(sourceHeight) * 3 / 2;
-  }
-  size_t DestinationBytes() const {
-    return static_cast<size_t>(destinationWidth) * static_cast<size_t>(destinationHeight) * 3 / 2;
-  }
-  std::string Name() const {
-    return std::to_string(sourceWidth) + "x" + std::to_string(sourceHeight) + "_to_" +
-           std::to_string(destinationWidth) + "x" + std::to_string(destinationHeight);
-  }
-};
+// One scaling of a frame by one of the compared ways; the scaler's paths take their column
+// plans from the benchmark's cache.
+using Way = void (*)(scaler::ColumnPlanCache& plans, const Sizes& s, const uint8_t* source,
+                     uint8_t* destination);
 
-constexpr Sizes kSizes[] = {
-    {1920, 1080, 1280, 720},
-    {1280, 720, 1920, 1080},
-    {1600, 1200, 800, 600},
-};
-
-struct Buffers {
-  std::vector<uint8_t> source;
-  std::vector<uint8_t> destination;
-};
-
-Buffers MakeBuffers(const Sizes& s) {
-  std::mt19937 random(1);
-  Buffers buffers{std::vector<uint8_t>(s.SourceBytes()),
-                  std::vector<uint8_t>(s.DestinationBytes())};
-  for (uint8_t& b : buffers.source) b = static_cast<uint8_t>(random());
-  return buffers;
-}
-
-// One scaling of a frame by one of the compared ways.
-using Way = void (*)(const Sizes& s, const uint8_t* source, uint8_t* destination);
-
-void Literal(const Sizes& s, const uint8_t* source, uint8_t* destination) {
+void Literal(scaler::ColumnPlanCache&, const Sizes& s, const uint8_t* source,
+             uint8_t* destination) {
   ScaleNV12FrameLiteral(source, destination, s.sourceWidth, s.sourceHeight, s.destinationWidth,
                         s.destinationHeight);
 }
 
 template <ScalerPath path>
-void OnPath(const Sizes& s, const uint8_t* source, uint8_t* destination) {
-  ScaleNV12FrameOn(path, source, destination, s.sourceWidth, s.sourceHeight, s.destinationWidth,
-                   s.destinationHeight);
+void OnPath(scaler::ColumnPlanCache& plans, const Sizes& s, const uint8_t* source,
+            uint8_t* destination) {
+  ScaleNV12FrameOn(path, plans, source, destination, s.sourceWidth, s.sourceHeight,
+                   s.destinationWidth, s.destinationHeight);
 }
 
-void Libyuv(const Sizes& s, const uint8_t* source, uint8_t* destination) {
+void Libyuv(scaler::ColumnPlanCache&, const Sizes& s, const uint8_t* source, uint8_t* destination) {
   const uint8_t* sourceChroma = source + static_cast<size_t>(s.sourceWidth) * s.sourceHeight;
   uint8_t* destinationChroma =
       destination + static_cast<size_t>(s.destinationWidth) * s.destinationHeight;
@@ -81,22 +52,9 @@ void Libyuv(const Sizes& s, const uint8_t* source, uint8_t* destination) {
                     libyuv::kFilterNone);
 }
 
-// The traffic no scaler can avoid: the whole source read once and the whole destination
-// written once (a copy of the common part, then a read-only sum of the rest of the source
-// or a fill of the rest of the destination).
-void LowerBound(const Sizes& s, const uint8_t* source, uint8_t* destination) {
-  const size_t sourceBytes = s.SourceBytes();
-  const size_t destinationBytes = s.DestinationBytes();
-  const size_t common = std::min(sourceBytes, destinationBytes);
-  std::memcpy(destination, source, common);
-  uint64_t sum = 0;
-  for (size_t i = common; i + 8 <= sourceBytes; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, source + i, sizeof word);
-    sum += word;
-  }
-  benchmark::DoNotOptimize(sum);
-  if (destinationBytes > common) std::memset(destination + common, 0x55, destinationBytes - common);
+void LowerBound(scaler::ColumnPlanCache&, const Sizes& s, const uint8_t* source,
+                uint8_t* destination) {
+  benchmark::DoNotOptimize(scaler_bench::LowerBoundTraffic(s, source, destination));
 }
 
 struct Contender {
@@ -114,7 +72,8 @@ std::vector<Contender> Contenders() {
     if (!ScalerPathAvailable(path)) continue;
     std::string label = ScalerPathName(path);
     if (path == DispatchedScalerPath()) label += " (dispatched)";
-    if (path == ScalerPath::kSsse3) label += " (Windows build's path)";
+    // The Windows build's path as MinGW builds it is timed under Wine (bench_wine.sh).
+    if (path == ScalerPath::kSsse3) label += " (clang's build)";
     contenders.push_back({ScalerPathName(path), label, paths.at(path)});
   }
   contenders.push_back({"libyuv", "libyuv", &Libyuv});
@@ -125,14 +84,15 @@ std::vector<Contender> Contenders() {
 // Every path's frame must equal the literal form's before its time means anything.
 bool PathsMatchLiteral(const Sizes& s) {
   const Buffers buffers = MakeBuffers(s);
+  scaler::ColumnPlanCache plans;
   std::vector<uint8_t> expected = buffers.destination;
-  Literal(s, buffers.source.data(), expected.data());
+  Literal(plans, s, buffers.source.data(), expected.data());
   bool match = true;
   for (ScalerPath path : kAllScalerPaths) {
     if (!ScalerPathAvailable(path)) continue;
     std::vector<uint8_t> result = buffers.destination;
-    ScaleNV12FrameOn(path, buffers.source.data(), result.data(), s.sourceWidth, s.sourceHeight,
-                     s.destinationWidth, s.destinationHeight);
+    ScaleNV12FrameOn(path, plans, buffers.source.data(), result.data(), s.sourceWidth,
+                     s.sourceHeight, s.destinationWidth, s.destinationHeight);
     if (result != expected) {
       std::fprintf(stderr, "nv12_scale_bench: %s differs from the literal form on %s\n",
                    ScalerPathName(path), s.Name().c_str());
@@ -220,8 +180,9 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(BenchmarkName(s, c).c_str(), [s, way = c.way](
                                                                     benchmark::State& state) {
         Buffers buffers = MakeBuffers(s);
+        scaler::ColumnPlanCache plans;
         for (auto _ : state) {
-          way(s, buffers.source.data(), buffers.destination.data());
+          way(plans, s, buffers.source.data(), buffers.destination.data());
           benchmark::ClobberMemory();
         }
       })->Unit(benchmark::kMicrosecond);

@@ -20,12 +20,13 @@ namespace {
 
 // The fast scaler and the reference into exact-size buffers that start out alike; the
 // two results must be the same byte for byte.
-std::vector<uint8_t> ScaleBoth(const std::vector<uint8_t>& source, int32_t sourceWidth,
-                               int32_t sourceHeight, int32_t width, int32_t height) {
+std::vector<uint8_t> ScaleBoth(scaler::ColumnPlanCache& plans, const std::vector<uint8_t>& source,
+                               int32_t sourceWidth, int32_t sourceHeight, int32_t width,
+                               int32_t height) {
   const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3 / 2;
   std::vector<uint8_t> fast(bytes, 0x5a);
   std::vector<uint8_t> literal(bytes, 0x5a);
-  ScaleNV12Frame(source.data(), fast.data(), sourceWidth, sourceHeight, width, height);
+  ScaleNV12Frame(plans, source.data(), fast.data(), sourceWidth, sourceHeight, width, height);
   ScaleNV12FrameLiteral(source.data(), literal.data(), sourceWidth, sourceHeight, width, height);
   if (fast != literal) std::abort();
   FillScaledRemainder(fast.data(), width, height);
@@ -44,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t header[4];  // dwWidth, dwHeight, dwStride, dwMediaFormat
   std::memcpy(header, data, sizeof header);
   static channel::FrameSizeRule rule;
+  // Kept from input to input, as the transform keeps its own from frame to frame.
+  static scaler::ColumnPlanCache plans;
   uint32_t frameSize = 0;
   if (header[3] != DMFT_FORMAT_NV12 ||
       !rule.Apply({header[0], header[1], header[2], header[3]}, frameSize)) {
@@ -67,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     frame[i] = patternBytes == 0 ? static_cast<uint8_t>(i * 31) : pattern[i % patternBytes];
   }
   const std::vector<uint8_t> scaled =
-      ScaleBoth(frame, width, height, processing.width, processing.height);
-  ScaleBoth(scaled, processing.width, processing.height, width, height);
+      ScaleBoth(plans, frame, width, height, processing.width, processing.height);
+  ScaleBoth(plans, scaled, processing.width, processing.height, width, height);
   return 0;
 }

@@ -76,13 +76,16 @@ TEST(FillScaledRemainder, ScaledDownAndUpLeavesNoUnwrittenByte) {
   };
   const Trip trips[] = {{1918, 1078, 1279, 719}, {101, 67, 37, 29}, {64, 48, 13, 9}};
   std::mt19937 random(23);
+  scaler::ColumnPlanCache plans;
   for (const Trip& t : trips) {
     const std::vector<uint8_t> source = RandomBytes(Nv12Bytes(t.width, t.height), random, 1, 255);
     std::vector<uint8_t> small(Nv12Bytes(t.smallWidth, t.smallHeight), 0);
     std::vector<uint8_t> back(source.size(), 0);
-    ScaleNV12Frame(source.data(), small.data(), t.width, t.height, t.smallWidth, t.smallHeight);
+    ScaleNV12Frame(plans, source.data(), small.data(), t.width, t.height, t.smallWidth,
+                   t.smallHeight);
     FillScaledRemainder(small.data(), t.smallWidth, t.smallHeight);
-    ScaleNV12Frame(small.data(), back.data(), t.smallWidth, t.smallHeight, t.width, t.height);
+    ScaleNV12Frame(plans, small.data(), back.data(), t.smallWidth, t.smallHeight, t.width,
+                   t.height);
     FillScaledRemainder(back.data(), t.width, t.height);
     EXPECT_EQ(std::count(small.begin(), small.end(), 0), 0) << t.smallWidth;
     EXPECT_EQ(std::count(back.begin(), back.end(), 0), 0) << t.width;

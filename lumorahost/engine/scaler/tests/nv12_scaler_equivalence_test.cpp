@@ -75,11 +75,11 @@ std::vector<uint8_t> LiteralResult(const Sizes& s, const Frames& frames) {
   return result;
 }
 
-void ExpectPathMatches(ScalerPath path, const Sizes& s, const Frames& frames,
-                       const std::vector<uint8_t>& expected) {
+void ExpectPathMatches(ScalerPath path, scaler::ColumnPlanCache& plans, const Sizes& s,
+                       const Frames& frames, const std::vector<uint8_t>& expected) {
   GuardedBuffer source(frames.source);
   GuardedBuffer destination(frames.destination);
-  ASSERT_TRUE(ScaleNV12FrameOn(path, source.data(), destination.data(), s.sourceWidth,
+  ASSERT_TRUE(ScaleNV12FrameOn(path, plans, source.data(), destination.data(), s.sourceWidth,
                                s.sourceHeight, s.destinationWidth, s.destinationHeight));
   const std::vector<uint8_t> result = destination.Contents();
   size_t first = result.size();
@@ -93,11 +93,13 @@ void ExpectPathMatches(ScalerPath path, const Sizes& s, const Frames& frames,
   EXPECT_EQ(source.Contents(), frames.source) << ScalerPathName(path) << ", " << Describe(s);
 }
 
-void ExpectEveryPathMatches(const Sizes& s, std::mt19937& random) {
+// One cache serves a whole test: with more pairs of widths than it holds, most plans are
+// built over an evicted one of another shape.
+void ExpectEveryPathMatches(scaler::ColumnPlanCache& plans, const Sizes& s, std::mt19937& random) {
   const Frames frames = MakeFrames(s, random);
   const std::vector<uint8_t> expected = LiteralResult(s, frames);
   for (ScalerPath path : kAllScalerPaths) {
-    if (ScalerPathAvailable(path)) ExpectPathMatches(path, s, frames, expected);
+    if (ScalerPathAvailable(path)) ExpectPathMatches(path, plans, s, frames, expected);
   }
 }
 
@@ -147,7 +149,8 @@ TEST(ScalerEquivalence, ChosenSizesMatchTheLiteralForm) {
       {1920, 1080, 15, 15},     // one block of 8
   };
   std::mt19937 random(7);
-  for (const Sizes& s : cases) ExpectEveryPathMatches(s, random);
+  scaler::ColumnPlanCache plans;
+  for (const Sizes& s : cases) ExpectEveryPathMatches(plans, s, random);
 }
 
 TEST(ScalerEquivalence, UnscalableSizesWriteNothing) {
@@ -157,11 +160,12 @@ TEST(ScalerEquivalence, UnscalableSizesWriteNothing) {
       {65536, 2, 16, 8}, {16, 8, 65536, 8}, {2, 65536, 16, 8}, {16, 8, 16, 65536},
   };
   std::mt19937 random(11);
+  scaler::ColumnPlanCache plans;
   for (const Sizes& s : cases) {
     const Frames frames = MakeFrames(s, random);
-    ExpectEveryPathMatches(s, random);
+    ExpectEveryPathMatches(plans, s, random);
     std::vector<uint8_t> destination = frames.destination;
-    ScaleNV12Frame(frames.source.data(), destination.data(), s.sourceWidth, s.sourceHeight,
+    ScaleNV12Frame(plans, frames.source.data(), destination.data(), s.sourceWidth, s.sourceHeight,
                    s.destinationWidth, s.destinationHeight);
     EXPECT_EQ(destination, frames.destination) << Describe(s);
   }
@@ -173,21 +177,23 @@ TEST(ScalerEquivalence, RandomSizesMatchTheLiteralForm) {
   std::uniform_int_distribution<int32_t> width(2, 600);
   std::uniform_int_distribution<int32_t> height(2, 90);
   std::uniform_real_distribution<double> ratio(0.3, 2.4);
+  scaler::ColumnPlanCache plans;
   for (int i = 0; i < 400; ++i) {
     Sizes s{width(random), height(random), 0, height(random)};
     s.destinationWidth = i % 2 == 0
                              ? width(random)
                              : std::max(2, static_cast<int32_t>(s.sourceWidth / ratio(random)));
-    ExpectEveryPathMatches(s, random);
+    ExpectEveryPathMatches(plans, s, random);
   }
 }
 
 TEST(ScalerEquivalence, DispatchedScalerIsTheDispatchedPath) {
   std::mt19937 random(3);
+  scaler::ColumnPlanCache plans;
   for (const Sizes& s : {Sizes{1280, 720, 1920, 1080}, Sizes{57, 35, 29, 26}}) {
     const Frames frames = MakeFrames(s, random);
     std::vector<uint8_t> dispatched = frames.destination;
-    ScaleNV12Frame(frames.source.data(), dispatched.data(), s.sourceWidth, s.sourceHeight,
+    ScaleNV12Frame(plans, frames.source.data(), dispatched.data(), s.sourceWidth, s.sourceHeight,
                    s.destinationWidth, s.destinationHeight);
     EXPECT_EQ(dispatched, LiteralResult(s, frames)) << Describe(s);
   }
@@ -198,11 +204,12 @@ TEST(ScalerEquivalence, ExactHalvingTakesEvenPixelsAndPairs) {
   const Sizes s{96, 40, 48, 20};
   std::mt19937 random(5);
   const Frames frames = MakeFrames(s, random);
+  scaler::ColumnPlanCache plans;
   for (ScalerPath path : kAllScalerPaths) {
     if (!ScalerPathAvailable(path)) continue;
     std::vector<uint8_t> destination = frames.destination;
-    ScaleNV12FrameOn(path, frames.source.data(), destination.data(), s.sourceWidth, s.sourceHeight,
-                     s.destinationWidth, s.destinationHeight);
+    ScaleNV12FrameOn(path, plans, frames.source.data(), destination.data(), s.sourceWidth,
+                     s.sourceHeight, s.destinationWidth, s.destinationHeight);
     const uint8_t* chroma = destination.data() + 48 * 20;
     const uint8_t* sourceChroma = frames.source.data() + 96 * 40;
     for (int y = 0; y < 16; ++y) {

@@ -1,5 +1,6 @@
-// Two threads scaling at once, with more widths than the column-plan cache keeps: the
-// plans they build and share (or build for themselves) give the literal form's bytes.
+// Two threads scaling at once, each through a column-plan cache of its own, with more
+// widths than a cache keeps: the plans each builds over its evicted ones give the literal
+// form's bytes, and nothing is shared between the threads.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -30,14 +31,15 @@ TEST(ScalerThreads, ConcurrentCallsMatchTheLiteralForm) {
                           job.destinationWidth, job.destinationHeight);
     jobs.push_back(std::move(job));
   }
-  // Each thread runs the jobs in its own order, so they meet on the same widths.
+  // Each thread runs the jobs in its own order.
   const auto run = [&jobs](bool reversed, int& mismatches) {
+    scaler::ColumnPlanCache plans;
     for (int round = 0; round < 20; ++round) {
       for (size_t n = 0; n < jobs.size(); ++n) {
         const Job& job = jobs[reversed ? jobs.size() - 1 - n : n];
         std::vector<uint8_t> destination(job.expected.size(), 0);
-        ScaleNV12Frame(job.source.data(), destination.data(), job.sourceWidth, job.sourceHeight,
-                       job.destinationWidth, job.destinationHeight);
+        ScaleNV12Frame(plans, job.source.data(), destination.data(), job.sourceWidth,
+                       job.sourceHeight, job.destinationWidth, job.destinationHeight);
         if (destination != job.expected) ++mismatches;
       }
     }
