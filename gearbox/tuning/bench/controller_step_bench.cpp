@@ -3,6 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <iostream>
+#include <optional>
+#include <streambuf>
 
 #include "power/nexa_records.h"
 #include "tuning/power_sharing.h"
@@ -26,6 +29,24 @@ class SteadyClock final : public TuningClock {
   bool LocalTime(std::tm&) override { return false; }
 };
 
+// Standard output goes nowhere while it lives: the controller prints its start tick when it
+// is made, as a session shows it, and the benchmark's clock always says 0, once for every
+// run of the benchmark function.
+class DiscardedStandardOutput {
+ public:
+  DiscardedStandardOutput() : saved_(std::cout.rdbuf(&discard_)) {}
+  ~DiscardedStandardOutput() { std::cout.rdbuf(saved_); }
+  DiscardedStandardOutput(const DiscardedStandardOutput&) = delete;
+  DiscardedStandardOutput& operator=(const DiscardedStandardOutput&) = delete;
+
+ private:
+  struct Discard final : std::streambuf {
+    int overflow(int c) override { return traits_type::not_eof(c); }
+  };
+  Discard discard_;
+  std::streambuf* saved_;
+};
+
 void BM_ControllerStep(benchmark::State& state) {
   NexaInterface platform{};
   platform.ExecuteCommand = &InstantCommand;
@@ -36,7 +57,12 @@ void BM_ControllerStep(benchmark::State& state) {
   config.down_step = 196;
   TuningState.SelectedConfig = &config;
   SteadyClock clock;
-  PowerSharing powerSharing(platform, clock);
+  std::optional<PowerSharing> controller;
+  {
+    const DiscardedStandardOutput quiet;
+    controller.emplace(platform, clock);
+  }
+  PowerSharing& powerSharing = *controller;
   powerSharing.LoadConfig();
 
   GpuRecord gpu{};
