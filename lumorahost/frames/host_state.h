@@ -1,5 +1,6 @@
 // A service host's whole state: the channel's objects and frame words, the frame buffers,
-// the effects engine's state, and what the frame worker and the processing thread share.
+// the effects engine's state, what the frame worker and the processing thread share, and
+// their counts.
 // The entry point owns one (lumorahost.exe, lumora-foreground, or a test) and the effects
 // service hands it to each thread.
 #pragma once
@@ -8,6 +9,7 @@
 
 #include "engine/engine_state.h"
 #include "frames/frame_path.h"
+#include "frames/path_counters.h"
 
 namespace frames {
 
@@ -20,6 +22,7 @@ struct HostState : engine::EngineState {
   }
 
   FramePath Path;
+  PathCounters Counters;
 };
 
 }  // namespace frames

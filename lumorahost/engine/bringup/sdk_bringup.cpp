@@ -42,6 +42,7 @@ std::vector<KoExpDeviceInfo> EnumerateDevices(SdkObjects& Sdk, IKoExpVimaInterfa
 int32_t InitKoSDKSupportThreadFunction(engine::SdkObjects& Sdk, engine::MediaClock& clock,
                                        engine::RendererFactory& factory) {
   Sdk.isKoSDKSupportInitialized.store(0);
+  Sdk.chosenDevice.reset();
   const int64_t TimingStart = clock.Now();
   LogMessageA("Starting initializating KoSDK...\n");
 
@@ -69,6 +70,7 @@ int32_t InitKoSDKSupportThreadFunction(engine::SdkObjects& Sdk, engine::MediaClo
     return 1;
   }
   const KoExpDeviceInfo deviceInfo = devices[*chosen];
+  Sdk.chosenDevice = deviceInfo;
   if (deviceInfo.type == kKoDeviceIntegrated) {
     LogMessageA("iGPU is selected.\n");
   } else {

@@ -1,21 +1,18 @@
 // Turning a change of the effect selection word into a set-up plan.
 #include "engine/setup/selection_plan.h"
 
+#include "engine/config/effect_selection.h"
+
 namespace engine {
 
 namespace {
 
-constexpr uint32_t Field(uint32_t word, unsigned shift, uint32_t mask) {
-  return (word >> shift) & mask;
-}
+using namespace selection;
 
-constexpr uint32_t kSegmentationBits = 0x3Fu;  // bits 0-5
-constexpr uint32_t kModeBits = 0xCu;           // bits 2-3
-constexpr uint32_t kBlurLevelBits = 0x30u;     // bits 4-5
-constexpr uint32_t kAutoframeBit = 1u << 8;
-constexpr uint32_t kFaceBeautyBit = 1u << 16;
-constexpr uint32_t kFaceBeautyLevelBits = 0x3u << 17;  // bits 17-18
-constexpr uint32_t kLightingBit = 1u << 24;
+// The value of the field `bits` (lowest bit `shift`) of `word`.
+constexpr uint32_t Field(uint32_t word, unsigned shift, uint32_t bits) {
+  return (word & bits) >> shift;
+}
 
 }  // namespace
 
@@ -24,9 +21,10 @@ SelectionPlan PlanSelectionChange(uint32_t oldSelection, uint32_t newSelection,
   const uint32_t diff = oldSelection ^ newSelection;
   SelectionPlan plan;
 
-  if ((diff & kModeBits) != 0) plan.bgModeSliderValue = Field(newSelection, 2, 0x3u) == 2 ? 1 : 2;
+  if ((diff & kModeBits) != 0)
+    plan.bgModeSliderValue = Field(newSelection, kModeShift, kModeBits) == 2 ? 1 : 2;
   if ((diff & kBlurLevelBits) != 0) {
-    switch (Field(newSelection, 4, 0x3u)) {
+    switch (Field(newSelection, kBlurLevelShift, kBlurLevelBits)) {
       case 2:
         plan.bgBlurStrength = parameters.bgBlurStrengthLevel2;
         break;
@@ -39,23 +37,23 @@ SelectionPlan PlanSelectionChange(uint32_t oldSelection, uint32_t newSelection,
     }
   }
   if ((diff & kSegmentationBits) != 0) {
-    if ((newSelection & 0x1u) != 0) {
+    if ((newSelection & kBlurBit) != 0) {
       plan.bgEffectSliderValue = 2;
       plan.segmentation = 1;
-    } else if ((newSelection & 0x2u) != 0) {
+    } else if ((newSelection & kReplacementBit) != 0) {
       plan.bgEffectSliderValue = 3;
       plan.segmentation = 1;
     } else {
       plan.segmentation = 0;
     }
   }
-  if ((diff & kAutoframeBit) != 0) plan.autoframe = Field(newSelection, 8, 0x1u);
-  if ((diff & kFaceBeautyLevelBits) != 0) {
-    const uint32_t level = Field(newSelection, 17, 0x3u);
+  if ((diff & kFramingBit) != 0) plan.autoframe = (newSelection & kFramingBit) != 0 ? 1u : 0u;
+  if ((diff & kBeautyLevelBits) != 0) {
+    const uint32_t level = Field(newSelection, kBeautyLevelShift, kBeautyLevelBits);
     plan.faceBeautyLevel = level == 2 ? 1 : level == 3 ? 2 : 0;
   }
-  if ((diff & (kFaceBeautyBit | kFaceBeautyLevelBits)) != 0) {
-    plan.faceBeauty = Field(newSelection, 16, 0x1u);
+  if ((diff & (kBeautyBit | kBeautyLevelBits)) != 0) {
+    plan.faceBeauty = (newSelection & kBeautyBit) != 0 ? 1u : 0u;
   }
   plan.lightingNotice = (diff & kLightingBit) != 0;
   return plan;

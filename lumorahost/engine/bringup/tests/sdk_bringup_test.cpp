@@ -111,8 +111,12 @@ TEST_F(SdkBringUp, TheGpuRule) {
     if (c.chosen.empty()) {
       EXPECT_EQ(std::count(calls.begin(), calls.end(), "CreateDevice"), 0);
       EXPECT_EQ(Sdk.hKoDevice.load(), nullptr);
+      EXPECT_FALSE(Sdk.chosenDevice);
     } else {
       EXPECT_EQ(std::string(sdk_.createdWith.name, strnlen(sdk_.createdWith.name, 128)), c.chosen);
+      // The choice is kept for the live state.
+      ASSERT_TRUE(Sdk.chosenDevice);
+      EXPECT_EQ(std::memcmp(&*Sdk.chosenDevice, &sdk_.createdWith, sizeof(KoExpDeviceInfo)), 0);
     }
     if (c.endless) {
       // 64 devices taken, one more call to see whether the list ends, then reported.

@@ -1,0 +1,140 @@
+// lumora-ctl's command line, and the lines of status and watch from a record.
+#include "status_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ctl_command_line.h"
+
+namespace lumora_ctl {
+namespace {
+
+TEST(CtlCommandLine, CommandsAndTheirErrors) {
+  const struct {
+    std::vector<std::string> arguments;
+    CommandKind kind;
+    uint64_t count;
+    const char* error;
+  } cases[] = {
+      {{"--help"}, CommandKind::Help, 0, ""},
+      {{"status"}, CommandKind::Status, 0, ""},
+      {{"effects", "blur=2", "framing"}, CommandKind::Effects, 0, ""},
+      {{"watch"}, CommandKind::Watch, 0, ""},
+      {{"watch", "--count", "3"}, CommandKind::Watch, 3, ""},
+      {{}, CommandKind::Invalid, 0, "lumora-ctl: no command (see lumora-ctl --help)"},
+      {{"stats"},
+       CommandKind::Invalid,
+       0,
+       "lumora-ctl: unknown command \"stats\" (see lumora-ctl --help)"},
+      {{"status", "now"}, CommandKind::Invalid, 0, "lumora-ctl: status takes nothing more"},
+      {{"watch", "--count"}, CommandKind::Invalid, 0, "lumora-ctl: watch takes only --count N"},
+      {{"watch", "--count", "0"},
+       CommandKind::Invalid,
+       0,
+       "lumora-ctl: --count needs a number from 1"},
+      {{"watch", "--count", "-1"},
+       CommandKind::Invalid,
+       0,
+       "lumora-ctl: --count needs a number from 1"},
+      {{"watch", "--count", "99999999999999999999"},
+       CommandKind::Invalid,
+       0,
+       "lumora-ctl: --count needs a number from 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments[0]);
+    const Command command = ParseCommandLine(c.arguments);
+    EXPECT_EQ(command.kind, c.kind);
+    EXPECT_EQ(command.count, c.count);
+    EXPECT_EQ(command.error, c.error);
+  }
+  EXPECT_EQ(ParseCommandLine({"effects", "blur=2", "framing"}).effects,
+            (std::vector<std::string>{"blur=2", "framing"}));
+}
+
+LumoraLiveState Running() {
+  LumoraLiveState record{};
+  record.version = LUMORA_LIVE_STATE_VERSION;
+  record.serviceState = LUMORA_SERVICE_RUNNING;
+  record.selectionInForce = 0x10121;
+  record.selectionRequested = 0x10121;
+  record.dmftConnected = 1;
+  record.frameWidth = 1920;
+  record.frameHeight = 1080;
+  record.frameStride = 1920;
+  record.frameFormat = 1;
+  record.gpuType = 0;
+  std::strcpy(record.gpuName, "Stand-in iGPU");
+  record.requests = 1234;
+  record.processed = 100;
+  record.passedThrough = 1100;
+  record.refused = 2;
+  record.setups = 3;
+  return record;
+}
+
+TEST(StatusLines, ARunningServicesRecord) {
+  EXPECT_EQ(StatusLines("LumoraSvc is running", Running(), ""),
+            "service: LumoraSvc is running\n"
+            "live state: running\n"
+            "effects: blur level 2, auto framing, face beauty level 1\n"
+            "GPU: Stand-in iGPU (integrated)\n"
+            "DMFT: connected, 1920x1080 NV12, stride 1920\n"
+            "frames: 1234 requests, 100 processed, 1100 passed through, 2 refused\n"
+            "set-ups: 3; SDK failures: 0\n");
+}
+
+TEST(StatusLines, ASetUpUnderWayNoDmftNoGpuAndFailures) {
+  LumoraLiveState record = Running();
+  record.serviceState = LUMORA_SERVICE_STARTING;
+  record.selectionRequested = 0x2;
+  record.setupRunning = 1;
+  record.dmftConnected = 0;
+  record.gpuType = -1;
+  record.gpuName[0] = '\0';
+  record.sdkFailures = 5;
+  record.lastSdkError = -7;
+  // A name that fills its field is cut at the field.
+  EXPECT_EQ(StatusLines("LumoraSvc is starting", record, ""),
+            "service: LumoraSvc is starting\n"
+            "live state: starting\n"
+            "effects: blur level 2, auto framing, face beauty level 1\n"
+            "being set up: background replacement\n"
+            "GPU: none chosen\n"
+            "DMFT: not connected\n"
+            "frames: 1234 requests, 100 processed, 1100 passed through, 2 refused\n"
+            "set-ups: 3; SDK failures: 5 (last status -7)\n");
+  record.gpuType = 1;
+  std::memset(record.gpuName, 'N', sizeof record.gpuName);
+  EXPECT_NE(StatusLines("", record, "").find("GPU: " + std::string(128, 'N') + " (discrete)\n"),
+            std::string::npos);
+}
+
+TEST(StatusLines, NoRecord) {
+  EXPECT_EQ(StatusLines("LumoraSvc is stopped", std::nullopt, "none (the service is not running)"),
+            "service: LumoraSvc is stopped\n"
+            "live state: none (the service is not running)\n");
+}
+
+TEST(StatusLines, Rates) {
+  LumoraLiveState before = Running();
+  LumoraLiveState after = before;
+  after.requests += 60;
+  after.processed += 15;
+  after.passedThrough += 45;
+  EXPECT_EQ(RateLine(before, after, 2000),
+            "30.0 requests/s, 7.5 processed/s, 22.5 passed through/s");
+  // The service started again: its new record counts from 0.
+  after.requests = 10;
+  after.processed = 1;
+  after.passedThrough = 9;
+  EXPECT_EQ(RateLine(before, after, 1000),
+            "10.0 requests/s, 1.0 processed/s, 9.0 passed through/s");
+  EXPECT_EQ(RateLine(before, before, 0), "0.0 requests/s, 0.0 processed/s, 0.0 passed through/s");
+}
+
+}  // namespace
+}  // namespace lumora_ctl
