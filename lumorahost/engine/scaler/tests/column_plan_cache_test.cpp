@@ -21,7 +21,9 @@ TEST(ColumnPlanCache, ANewPairReplacesTheLeastRecentlyUsed) {
   EXPECT_EQ(&newcomer, held[1]);
   EXPECT_EQ(newcomer.luma.offsets[63], 63 * (300 * 65536 / 64 + 1) >> 16);
   for (int32_t i = 0; i < kSlots; ++i) {
-    if (i != 1) EXPECT_EQ(&plans.Find(100 + i, 64), held[i]) << "pair " << i;
+    if (i != 1) {
+      EXPECT_EQ(&plans.Find(100 + i, 64), held[i]) << "pair " << i;
+    }
   }
 }
 
