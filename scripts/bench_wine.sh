@@ -1,5 +1,7 @@
-# Sourced by bench.sh: the frame exchange under Wine, two processes over the real named
-# objects, in a Wine prefix of its own (build/bench-wine). dmft-sim against lumora-foreground
+# Sourced by bench.sh, in a Wine prefix of its own (build/bench-wine). First the Windows
+# build's scaler as MinGW builds it (nv12_scale_windows_bench), beside the memory lower
+# bound timed in the same process. Then the frame exchange under Wine, two processes over
+# the real named objects: dmft-sim against lumora-foreground
 # with blur and beauty on (1920x1080 NV12 at 30 fps), beside dmft-sim against dmft-responder,
 # which answers with the worker's copies only while the same effects load runs beside it:
 # the floor on this machine, measured in the same run. Then the SDK stand-in slowed to 10
@@ -41,6 +43,11 @@ stop_server() {
 sim() { "$WINE_LOADER" "$bin/dmft-sim.exe" "$@" 2>&1 | tr -d '\r' | tail -n 1; }
 figure() { sed -n "s/.*$1 \([0-9.]*\) ms.*/\1/p" <<<"$2"; }
 
+echo "== nv12_scale_windows_bench (the Windows build's scaler under Wine)"
+scaler=$("$WINE_LOADER" "$bin/nv12_scale_windows_bench.exe" 2>&1)
+scaler_status=$?
+printf '%s\n' "${scaler//$'\r'/}"
+
 echo "== the frame exchange under Wine (two processes)"
 serve "$logs/host.log" "ServiceWorkerEffectsThread starts" "$bin/lumora-foreground.exe" || return 1
 service=$(sim --phase 1920x1080,nv12,300,30)
@@ -69,3 +76,4 @@ awk -v a="$started" -v b="$ended" -v w="$(figure worst "$slow")" 'BEGIN {
 }'
 wine_stop
 trap - EXIT
+[ "$scaler_status" -eq 0 ]
