@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# make bench: the native benchmarks, optimised and without sanitizers, then the frame
-# exchange under Wine (scripts/bench_wine.sh, which builds the Windows tree). A benchmark
+# make bench: the native benchmarks, optimised and without sanitizers, then under Wine the
+# Windows build's scaler and the frame exchange (scripts/bench_wine.sh, which builds the
+# Windows tree). A benchmark
 # BM_X is measured beside its reference BM_X_Reference in the same run, and printed as
 # the ratio of their CPU times (below 1: faster than the reference). A benchmark with a
 # counter target_ns is printed against that target instead.
