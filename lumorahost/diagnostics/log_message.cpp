@@ -19,9 +19,22 @@ template <typename Char>
 EventEntry<Char> MessageEntry(const Char* source, const Char* text) {
   return EventEntry<Char>{kEventInformation, 0, 0, source, text};
 }
+
+// Set at the start of the threads that post, so reading it later allocates nothing.
+thread_local MessagePoster* threadPoster = nullptr;
 }  // namespace
 
+void RouteThreadMessages(MessagePoster* poster) { threadPoster = poster; }
+
 void WriteMessageA(const char* text) {
+  if (threadPoster != nullptr) {
+    threadPoster->Post(text);
+    return;
+  }
+  WriteMessageHereA(text);
+}
+
+void WriteMessageHereA(const char* text) {
   switch (DiagnosticMode.load()) {
     case 0:
       WriteStandardOutput(text);

@@ -37,8 +37,29 @@ inline constexpr wchar_t kEventSourceW[] = L"Lumora Service";
 void FormatMessageA(char (&text)[kMessageChars], const char* format, va_list args);
 
 // Writes an already formatted text to wherever DiagnosticMode points, as the two
-// helpers do after formatting.
+// helpers do after formatting; a narrow text goes to the calling thread's poster instead
+// when it has one (RouteThreadMessages).
 void WriteMessageA(const char* text);
 void WriteMessageW(const wchar_t* text);
+
+// Writes an already formatted text to wherever DiagnosticMode points, on this thread,
+// whatever its route: what a poster's writer does with the texts handed to it.
+void WriteMessageHereA(const char* text);
+
+// Takes the narrow messages of threads that must not wait for their writing.
+class MessagePoster {
+ public:
+  // Returns at once; the text is written later, on another thread.
+  virtual void Post(const char* text) = 0;
+
+ protected:
+  ~MessagePoster() = default;
+};
+
+// The calling thread's narrow messages (LogMessageA, RepeatedMessage::LogA) go to `poster`
+// from now on; null writes them on the thread again. The poster must outlive the route.
+// Wide messages are written on the thread as before: the threads that post write none
+// while they serve requests.
+void RouteThreadMessages(MessagePoster* poster);
 
 }  // namespace diagnostics

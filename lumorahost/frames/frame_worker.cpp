@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "diagnostics/log_message.h"
+#include "diagnostics/queued_message_writer.h"
 
 namespace frames {
 
@@ -78,6 +79,8 @@ class Worker {
     const bool fits = sizeRule_.Apply(geometry, frameSize);
     if (fits) state_.Frame.FrameSize.store(frameSize, kPlain);
 
+    WorkerCounters& counts = state_.Counters.worker;
+    Bump(counts.requests);
     bool handedOver = false;
     switch (command) {
       case CMD_SETUP:
@@ -98,7 +101,11 @@ class Worker {
         break;
       case CMD_PROCESS:
         // A frame beyond the buffers is answered untouched (the size rule reported it).
-        if (fits) handedOver = AnswerFrame(*record, geometry, frameSize);
+        if (fits) {
+          handedOver = AnswerFrame(*record, geometry, frameSize);
+        } else {
+          Bump(counts.refused);
+        }
         break;
       default:
         unknownCommand_.LogA("Server: Unknown cmd type, pDMFTSharedData->dwCmd=%d.\n",
@@ -112,8 +119,11 @@ class Worker {
                    uint32_t frameSize) {
     // A format the engine does not know is answered with its own input and never sent to
     // the SDK (the size rule has reported it).
-    if (geometry.mediaFormat != DMFT_FORMAT_NV12 && geometry.mediaFormat != DMFT_FORMAT_YUY2)
+    WorkerCounters& counts = state_.Counters.worker;
+    if (geometry.mediaFormat != DMFT_FORMAT_NV12 && geometry.mediaFormat != DMFT_FORMAT_YUY2) {
+      Bump(counts.refused);
       return false;
+    }
 
     uint32_t selection = state_.NewKoSDKEffectEnum.load();
     if (selection != state_.KoSDKEffectEnum.load() && state_.isKoSDKSetupDone.load() == 1) {
@@ -128,14 +138,19 @@ class Worker {
       // Without a run nobody would set the flag again and the answers would stay frozen:
       // it goes back, and the next frame tries again (a refusal because the stop has
       // begun is no failure: the worker is about to leave).
-      if (started != SetupStarter::Outcome::Started) state_.isKoSDKSetupDone.store(1);
+      if (started == SetupStarter::Outcome::Started) {
+        Bump(counts.setups);
+      } else {
+        state_.isKoSDKSetupDone.store(1);
+      }
       selection = state_.NewKoSDKEffectEnum.load();
     }
 
     bool handedNow = false;
+    bool answeredWithResult = false;
     if (state_.isKoSDKSetupDone.load() == 0) {
       if (selection != 0 && state_.Frame.isSetupInProgress.load() == 0)
-        CopyNewestResult(record, geometry, frameSize);
+        answeredWithResult = CopyNewestResult(record, geometry, frameSize);
     } else if (selection != 0) {
       // Only a signalled poll means that the processing thread is idle; the poll takes the
       // idle token.
@@ -153,8 +168,10 @@ class Worker {
                                      std::memory_order_relaxed);
         handedNow = true;
       }
-      if (state_.Frame.isSetupInProgress.load() == 0) CopyNewestResult(record, geometry, frameSize);
+      if (state_.Frame.isSetupInProgress.load() == 0)
+        answeredWithResult = CopyNewestResult(record, geometry, frameSize);
     }
+    if (!answeredWithResult) Bump(counts.passedThrough);
 
     if (Empty(record)) {
       emptyAnswer_.LogA("%s ==> An empty frame returning! Copy original input frame...\n",
@@ -168,13 +185,16 @@ class Worker {
   }
 
   // The newest finished result, when it is one of this request's geometry; otherwise the
-  // request keeps its own input.
-  void CopyNewestResult(DMFTSharedData& record, const channel::FrameGeometry& geometry,
+  // request keeps its own input. True when a result was copied.
+  bool CopyNewestResult(DMFTSharedData& record, const channel::FrameGeometry& geometry,
                         uint32_t frameSize) {
     const ResultSlot& newest = state_.Path.results.Newest();
-    if (newest.tag.valid && newest.tag.geometry == geometry && newest.tag.frameSize == frameSize) {
-      std::memcpy(record.frameData, newest.bytes.data(), frameSize);
+    if (!newest.tag.valid || !(newest.tag.geometry == geometry) ||
+        newest.tag.frameSize != frameSize) {
+      return false;
     }
+    std::memcpy(record.frameData, newest.bytes.data(), frameSize);
+    return true;
   }
 
   WorkerService& service_;
@@ -204,6 +224,7 @@ bool WorkerThread::Start(WorkerService& service, HostState& state, SetupStarter&
                          uint32_t& error) {
   return thread_.Start(
       [this, &service, &state, &setup] {
+        const diagnostics::RoutedMessages routed(messages_);
         try {
           ServiceWorkerEffectsThread(service, state, setup, stopRequested_, clock_);
         } catch (...) {

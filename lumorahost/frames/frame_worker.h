@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "diagnostics/log_message.h"
 #include "diagnostics/repeated_message.h"
 #include "frames/host_state.h"
 #include "frames/setup_launcher.h"
@@ -45,6 +46,9 @@ class WorkerThread {
   WorkerThread(const WorkerThread&) = delete;
   WorkerThread& operator=(const WorkerThread&) = delete;
 
+  // The worker's messages go to `poster` instead of being written on the worker (set
+  // before Start; null: written on the worker): a request never waits for the event log.
+  void RouteMessagesTo(diagnostics::MessagePoster* poster) { messages_ = poster; }
   bool Start(WorkerService& service, HostState& state, SetupStarter& setup, uint32_t& error);
   void RequestStop() { stopRequested_.store(1); }
   // True once the thread has ended (or none was started); false when it still runs
@@ -55,6 +59,7 @@ class WorkerThread {
 
  private:
   const diagnostics::MillisecondClock clock_;
+  diagnostics::MessagePoster* messages_ = nullptr;
   std::atomic<int32_t> stopRequested_{0};
   threads::AwaitableThread thread_;
 };

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "diagnostics/log_message.h"
+#include "diagnostics/queued_message_writer.h"
 
 namespace frames {
 
@@ -60,6 +61,12 @@ void ProcessHandedFrame(HostState& state, uint32_t& counter) {
     // which it let go when it answered for the frame it kept before.
     Path.nextInput.store(frame.input ^ 1u);
   }
+  // Counted for the live state: this thread is the only writer of its counters.
+  ProcessingCounters& counts = state.Counters.processing;
+  if (result == engine::TransformResult::Processed) Bump(counts.processed);
+  counts.sdkFailures.store(transformer.SdkFailures(), std::memory_order_relaxed);
+  counts.lastSdkError.store(transformer.LastSdkFailure(), std::memory_order_relaxed);
+
   ResultTag tag;
   tag.valid = result == engine::TransformResult::Processed;
   tag.geometry = frame.geometry;
@@ -107,6 +114,7 @@ bool ProcessingThread::Start(HostState& state, uint32_t& error) {
   state_ = &state;
   return thread_.Start(
       [this, &state] {
+        const diagnostics::RoutedMessages routed(messages_);
         try {
           LocalProcessEffectFunction(state, stopRequested_);
         } catch (...) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "diagnostics/log_message.h"
 #include "frames/host_state.h"
 #include "os/awaitable_thread.h"
 
@@ -26,6 +27,9 @@ class ProcessingThread {
   ProcessingThread(const ProcessingThread&) = delete;
   ProcessingThread& operator=(const ProcessingThread&) = delete;
 
+  // The thread's messages go to `poster` instead of being written on the thread (set
+  // before Start; null: written on the thread).
+  void RouteMessagesTo(diagnostics::MessagePoster* poster) { messages_ = poster; }
   // False (with the reason in `error`) when the thread could not be started.
   bool Start(HostState& state, uint32_t& error);
   void RequestStop() { stopRequested_.store(1); }
@@ -39,6 +43,7 @@ class ProcessingThread {
 
  private:
   HostState* state_ = nullptr;  // the state of the thread started
+  diagnostics::MessagePoster* messages_ = nullptr;
   std::atomic<int32_t> stopRequested_{0};
   threads::AwaitableThread thread_;
 };

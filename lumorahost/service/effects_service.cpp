@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <iterator>
+#include <string>
 
 #include "diagnostics/event_log.h"
 #include "diagnostics/log_message.h"
@@ -29,7 +32,8 @@ uint32_t MissingEvent(const kernel::Event& first, const kernel::Event& second) {
 CSampleService::CSampleService(const wchar_t* serviceName, frames::HostState& state,
                                service::HostSystem& system, engine::SelectionWatcher& watcher,
                                std::chrono::milliseconds stopBound,
-                               std::chrono::milliseconds shutdownBound)
+                               std::chrono::milliseconds shutdownBound,
+                               const std::string& liveStateName)
     : CServiceBase(serviceName, true, true, false),
       m_workerExitedEvent(kernel::Event::CreateUnnamed(kernel::EventReset::Manual)),
       state_(state),
@@ -37,6 +41,7 @@ CSampleService::CSampleService(const wchar_t* serviceName, frames::HostState& st
       watcher_(watcher),
       stopBound_(stopBound),
       shutdownBound_(shutdownBound),
+      live_(liveStateName),
       setup_(state, Setup_KOSDK_Effect_ThreadFunction) {
   if (!m_workerExitedEvent) throw service::SystemFailure(m_workerExitedEvent.Error());
 }
@@ -83,6 +88,7 @@ void CSampleService::OnStart(uint32_t, wchar_t**) {
   Setup_KOSDK_Effect_FaceBeauty(state_, 0);
   Setup_KOSDK_Effect_LightingAdjustment(state_);
   system_.ReadConfiguration(state_);
+  PublishLiveState();
 
   uint32_t error = 0;
   if (!channel::CreateSharedMemory(state_.Channel, channel::SleepMilliseconds, &error)) {
@@ -95,6 +101,8 @@ void CSampleService::OnStart(uint32_t, wchar_t**) {
   }
 
   state_.KoSDKEffectEnum.store(0);
+  // No worker runs yet: the start counts its own set-up in the worker's count.
+  frames::Bump(state_.Counters.worker.setups);
   setup_.RunHere();
 
   if (!watcher_.Start(state_, error)) {
@@ -107,11 +115,39 @@ void CSampleService::OnStart(uint32_t, wchar_t**) {
     EndStartEarly(missing);
   }
 
+  // Without the writer's thread the frame threads write their own messages, as any other
+  // thread does.
+  const bool writing = messages_.Start(error);
+  processing_.RouteMessagesTo(writing ? &messages_ : nullptr);
+  worker_.RouteMessagesTo(writing ? &messages_ : nullptr);
+  if (!writing) {
+    LogMessageA("%s, CreateThread of the frame threads' message writer failed with %d.", "OnStart",
+                static_cast<int>(error));
+  }
   if (!processing_.Start(state_, error)) {
     LogMessageA("%s, CreateThread of LocalProcessEffectFunction failed with %d.", "OnStart",
                 static_cast<int>(error));
   }
   if (!worker_.Start(*this, state_, setup_, error)) EndStartEarly(error);
+  live_.SetPhase(LUMORA_SERVICE_RUNNING);
+}
+
+void CSampleService::PublishLiveState() {
+  const uint32_t error = live_.Start(state_, LUMORA_SERVICE_STARTING);
+  if (error == 0) return;
+  const std::wstring name(live_.Name().begin(), live_.Name().end());
+  wchar_t text[200];
+  if (error == kernel::kErrorAlreadyExists) {
+    std::swprintf(text, std::size(text),
+                  L"LumoraSvc publishes no live state: %ls exists already, made by another "
+                  L"process.",
+                  name.c_str());
+  } else {
+    std::swprintf(text, std::size(text),
+                  L"LumoraSvc publishes no live state: %ls could not be created (error %u).",
+                  name.c_str(), error);
+  }
+  LogServiceInformation(text);
 }
 
 void CSampleService::SetWorkingFolder() {
@@ -161,6 +197,7 @@ void CSampleService::OnShutdown() {
 uint32_t CSampleService::StopEverything(const char* phase, std::chrono::milliseconds bound) {
   // Every thread's stop signal first: a set-up run must not mark the record ready once it
   // has been marked not ready here, and no thread woken from here on starts new work.
+  live_.SetPhase(LUMORA_SERVICE_STOPPING);
   setup_.RequestStop();
   processing_.RequestStop();
   watcher_.RequestStop();
@@ -183,9 +220,12 @@ uint32_t CSampleService::StopEverything(const char* phase, std::chrono::millisec
     return error;
   }
   threadsLeftRunning_.store(false);
+  // The frame threads have ended: what they said is written now, before the stop ends.
+  messages_.Stop();
   state_.Channel.hServiceOneInstance = kernel::Event();
   TeardownKoSDKSupport(state_.Sdk);
   channel::CloseChannel(state_.Channel);
+  live_.Stop();
   return 0;
 }
 

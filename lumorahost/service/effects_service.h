@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cstdint>
 
+#include "diagnostics/queued_message_writer.h"
 #include "engine/monitor/selection_watcher.h"
 #include "frames/frame_worker.h"
 #include "frames/host_state.h"
+#include "frames/live_state_publisher.h"
 #include "frames/processing_thread.h"
 #include "frames/setup_launcher.h"
 #include "os/event.h"
@@ -36,7 +38,8 @@ class CSampleService final : public CServiceBase, private frames::WorkerService 
   CSampleService(const wchar_t* serviceName, frames::HostState& state, service::HostSystem& system,
                  engine::SelectionWatcher& watcher,
                  std::chrono::milliseconds stopBound = service::kStopBound,
-                 std::chrono::milliseconds shutdownBound = service::kShutdownBound);
+                 std::chrono::milliseconds shutdownBound = service::kShutdownBound,
+                 const std::string& liveStateName = LUMORA_LIVE_STATE_NAME);
   ~CSampleService() override;
 
   // True while a thread that a failed start, stop or shutdown gave up on may still run:
@@ -63,6 +66,9 @@ class CSampleService final : public CServiceBase, private frames::WorkerService 
   void LogServiceInformation(const wchar_t* text) override;
 
   void SetWorkingFolder();
+  // Starts publishing the live state; a service that cannot runs on without it, and says
+  // so once in the event log.
+  void PublishLiveState();
   void SetCacheFolder();
   // Releases what the start created and fails the start with `code`, also when a thread
   // did not end (that is said, naming the thread).
@@ -81,6 +87,9 @@ class CSampleService final : public CServiceBase, private frames::WorkerService 
   const std::chrono::milliseconds shutdownBound_;
   std::atomic<bool> threadsLeftRunning_{false};
   char workingFolder_[service::kFolderChars] = {};
+  frames::LiveStatePublisher live_;
+  // Writes the frame threads' messages, so that they never wait for the event log.
+  diagnostics::QueuedMessageWriter messages_;
   frames::SetupLauncher setup_;
   frames::ProcessingThread processing_;
   frames::WorkerThread worker_;  // last: it is the first to go

@@ -46,6 +46,16 @@ struct FrameTransformer::Memory {
   TransformSettings settings;
   bool sdkBusy = false;
   uint32_t passedWhileBusy = 0;
+  // Frames the SDK was given and failed at one step or more, and its status at the last
+  // failed step; whether the frame in progress has failed already.
+  uint64_t sdkFailures = 0;
+  int32_t lastSdkFailure = 0;
+  bool frameFailed = false;
+  void NoteFailure(KoExpVimaStatus status) {
+    if (!frameFailed) ++sdkFailures;
+    frameFailed = true;
+    lastSdkFailure = status;
+  }
   bool dumped = false;
   uint64_t lastDumpMs = 0;
   diagnostics::RepeatedMessage prepareFailed;
@@ -174,10 +184,12 @@ TransformResult FrameTransformer::Transform(const TransformFrame& frame, Variant
   }
   SdkOutputImage.format = SdkInputImage.format;
 
+  memory.frameFailed = false;
   KoExpVimaStatus status = sdk->PrepareProcessing(context, Sdk.CacheFolderPath);
   int32_t error = LastSystemError();
   Sdk.KoStatus.store(status);
   if (status != kKoSuccess) {
+    memory.NoteFailure(status);
     memory.prepareFailed.LogA("PrepareProcessing failed! KoExpVimaStatus = %d, GetLastError = %d\n",
                               status, error);
   }
@@ -186,6 +198,7 @@ TransformResult FrameTransformer::Transform(const TransformFrame& frame, Variant
   error = LastSystemError();
   Sdk.KoStatus.store(status);
   if (status != kKoSuccess) {
+    memory.NoteFailure(status);
     diagnostics::RepeatedMessage& refused =
         variant == Variant::Resize ? memory.resizeRefused : memory.noResizeRefused;
     refused.LogA(
@@ -208,6 +221,7 @@ TransformResult FrameTransformer::Transform(const TransformFrame& frame, Variant
 
   status = SyncWithin(*sdk, context);
   if (status != kKoSuccess) {
+    memory.NoteFailure(status);
     error = LastSystemError();
     const bool kept = status == kKoSyncRunning;
     memory.sdkBusy = kept;
@@ -249,5 +263,9 @@ TransformResult FrameTransformer::TransformNoResize(const TransformFrame& frame)
 }
 
 bool FrameTransformer::SdkStillBusy() const { return memory_->sdkBusy; }
+
+uint64_t FrameTransformer::SdkFailures() const { return memory_->sdkFailures; }
+
+int32_t FrameTransformer::LastSdkFailure() const { return memory_->lastSdkFailure; }
 
 }  // namespace engine

@@ -67,6 +67,10 @@ class FrameTransformer {
   // every frame passes through, the SDK may still read that frame's input, and the buffer
   // that frame was to be written into may still be written by the SDK.
   bool SdkStillBusy() const;
+  // Frames the SDK was given and failed at a step or more (preparation, processing, sync),
+  // and the SDK's status at the last failed step (0 before any).
+  uint64_t SdkFailures() const;
+  int32_t LastSdkFailure() const;
 
   // The records of the frame handed to the SDK and of the result it writes.
   KoExpVimaImage SdkInputImage{};

@@ -234,6 +234,28 @@ TEST_F(FrameWorkerTest, WithEffectsTheAnswerIsTheNewestResultOneFrameBehind) {
   EXPECT_EQ(Request(CMD_PROCESS, kVga, 14), Frame(kVga, 112, 112));
 }
 
+TEST_F(FrameWorkerTest, EveryAnswerIsCountedByWhatItWas) {
+  const WorkerCounters& counts = state_->Counters.worker;
+  Request(CMD_INIT, kVga, 1);
+  Request(CMD_PROCESS, kVga, 2);  // no effect: its own input
+  state_->NewKoSDKEffectEnum.store(0x1);
+  Request(CMD_PROCESS, kVga, 3);  // starts a set-up; its own input
+  setup_.StopAndWait();
+  Request(CMD_PROCESS, kVga, 4);  // handed over; its own input
+  FinishHandedFrame(104);
+  Request(CMD_PROCESS, kVga, 5);                // the result of 4
+  Request(CMD_PROCESS, {640, 480, 640, 7}, 6);  // unknown format: refused
+  record_->dwStride = 9000;
+  record_->dwMediaFormat = 2;
+  record_->dwCmd = CMD_PROCESS;
+  start_.Set();  // beyond the buffers: refused
+  ASSERT_EQ(complete_.Wait(5000), WaitResult::Signaled);
+  EXPECT_EQ(counts.requests.load(), 7u);
+  EXPECT_EQ(counts.passedThrough.load(), 3u);
+  EXPECT_EQ(counts.refused.load(), 2u);
+  EXPECT_EQ(counts.setups.load(), 1u);
+}
+
 TEST_F(FrameWorkerTest, AfterCmdSetupTheInputComesBackUntilOneFrameIsProcessed) {
   state_->NewKoSDKEffectEnum.store(0x1);
   state_->KoSDKEffectEnum.store(0x1);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -440,6 +441,35 @@ TEST_F(SampleServiceTest, AStopReleasesADmftThatKeepsSendingWithWholeAnswers) {
   EXPECT_EQ(broken, 0);
   EXPECT_GT(processed.load(), 0) << "no answer came from the SDK";
   EXPECT_EQ(service.Status().dwCurrentState, 1u);
+}
+
+TEST_F(SampleServiceTest, TheWorkerAnswersWhileTheEventLogHoldsItsMessages) {
+  // The event log holds whoever writes the worker's CMD_INIT message until released: the
+  // worker hands its messages to the service's writer and answers on.
+  const std::string initText = "Server: pDMFTSharedData->dwCmd=CMD_INIT.\n";
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  log_.OnText(std::wstring(initText.begin(), initText.end()), [released] { released.wait(); });
+  CSampleService service(L"LumoraSvc", *state_, system_, watcher_);
+  service.HandleStart(0, nullptr);
+  AwaitWorker();
+  DMFTSharedData* record = state_->Channel.pDMFTSharedData.load();
+  ASSERT_NE(record, nullptr);
+  kernel::Event start = kernel::Event::Open(DMFT_EVENT_START_PROCESS);
+  kernel::Event complete = kernel::Event::Open(DMFT_EVENT_COMPLETE_PROCESS);
+  int answered = 0;
+  for (int i = 0; i < 3; ++i) {
+    record->dwCmd = CMD_INIT;
+    start.Set();
+    if (complete.Wait(10000) == kernel::WaitResult::Signaled) ++answered;
+  }
+  release.set_value();
+  EXPECT_EQ(answered, 3);
+
+  // The stop writes what the worker said, all of it.
+  service.HandleStop();
+  EXPECT_EQ(service.Status().dwCurrentState, 1u);
+  EXPECT_EQ(Count(initText), 3u);
 }
 
 TEST_F(SampleServiceTest, ARequestThatCameAfterTheWorkerLeftIsAnsweredByTheStop) {

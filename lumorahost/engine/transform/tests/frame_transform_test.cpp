@@ -285,6 +285,8 @@ TEST_F(FrameTransformTest, ASyncThatRunsOutLeavesTheSdkItsBufferUntilItAnswers) 
   EXPECT_EQ(Run(frame, kept), TransformResult::SdkKeptFrame);
   EXPECT_TRUE(std::all_of(kept.begin(), kept.end(), [](uint8_t b) { return b == 0x33; }));
   EXPECT_TRUE(SdkStillBusy());
+  EXPECT_EQ(transformer_->SdkFailures(), 1u);
+  EXPECT_EQ(transformer_->LastSdkFailure(), 1);
   EXPECT_GE(Count("SyncOperation"), 10);
   EXPECT_EQ(Messages(), Strings{"KoSDK SyncOperation failed! KoExpVimaStatus = 1, GetLastError = "
                                 "87, framesize:[640,480]\n"});
@@ -295,6 +297,7 @@ TEST_F(FrameTransformTest, ASyncThatRunsOutLeavesTheSdkItsBufferUntilItAnswers) 
   EXPECT_EQ(Run(frame, output), TransformResult::PassedThrough);
   EXPECT_EQ(output, frame.bytes);
   EXPECT_EQ(sdk_.calls, Strings{"SyncOperation"});
+  EXPECT_EQ(transformer_->SdkFailures(), 1u) << "a frame passed by is no failure";
 
   // Once it answers, processing resumes with the same frame.
   sdk_.syncNeverEnds = false;
