@@ -2,6 +2,7 @@
 // lower bound that every figure is set beside.
 #pragma once
 
+#include <emmintrin.h>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -51,19 +52,35 @@ inline Buffers MakeBuffers(const Sizes& s) {
 
 // The traffic no scaler can avoid: the whole source read once and the whole destination
 // written once (a copy of the common part, then a read-only sum of the rest of the source
-// or a fill of the rest of the destination). Returns the sum, which the caller must keep
-// from being optimised away.
+// or a fill of the rest of the destination). The sum is written out in 16-byte loads into
+// four running sums held in registers, so that every compiler makes the same loop of it
+// (MinGW's g++ at -O2 leaves a plain loop of words scalar, where clang vectorises it, and
+// keeps an array of sums in memory). Returns the sum, which the caller must keep from
+// being optimised away.
 inline uint64_t LowerBoundTraffic(const Sizes& s, const uint8_t* source, uint8_t* destination) {
   const size_t sourceBytes = s.SourceBytes();
   const size_t destinationBytes = s.DestinationBytes();
   const size_t common = std::min(sourceBytes, destinationBytes);
   std::memcpy(destination, source, common);
-  uint64_t sum = 0;
-  for (size_t i = common; i + 8 <= sourceBytes; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, source + i, sizeof word);
-    sum += word;
+  const auto load = [source](size_t at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at));
+  };
+  __m128i sum0 = _mm_setzero_si128();
+  __m128i sum1 = _mm_setzero_si128();
+  __m128i sum2 = _mm_setzero_si128();
+  __m128i sum3 = _mm_setzero_si128();
+  size_t i = common;
+  for (; i + 64 <= sourceBytes; i += 64) {
+    sum0 = _mm_add_epi64(sum0, load(i));
+    sum1 = _mm_add_epi64(sum1, load(i + 16));
+    sum2 = _mm_add_epi64(sum2, load(i + 32));
+    sum3 = _mm_add_epi64(sum3, load(i + 48));
   }
+  const __m128i total = _mm_add_epi64(_mm_add_epi64(sum0, sum1), _mm_add_epi64(sum2, sum3));
+  uint64_t halves[2];
+  std::memcpy(halves, &total, sizeof halves);
+  uint64_t sum = halves[0] + halves[1];
+  for (; i < sourceBytes; ++i) sum += source[i];
   if (destinationBytes > common) std::memset(destination + common, 0x55, destinationBytes - common);
   return sum;
 }
