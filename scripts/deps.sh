@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-x86-64-posix wine64
   googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libyuv-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
-  tmux gnuplot-nox xvfb
+  tmux gnuplot-nox xvfb git
 )
 
 missing=()
