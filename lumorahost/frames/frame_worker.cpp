@@ -137,7 +137,8 @@ class Worker {
       }
       // Without a run nobody would set the flag again and the answers would stay frozen:
       // it goes back, and the next frame tries again (a refusal because the stop has
-      // begun is no failure: the worker is about to leave).
+      // begun is no failure: the worker is about to leave; nor is a last run's thread
+      // still on its way out, which the worker never waits for).
       if (started == SetupStarter::Outcome::Started) {
         Bump(counts.setups);
       } else {

@@ -7,9 +7,9 @@ SetupStarter::Outcome SetupLauncher::Start(uint32_t& error) {
   std::lock_guard lock(mutex_);
   error = 0;
   if (stopping_) return Outcome::StopRequested;
-  // The worker starts a run only after the last one has said it is done, so this join
-  // only waits for that thread to return.
-  thread_.WaitFor(threads::kWaitWithoutBound);
+  // The worker starts a run only after the last one has said it is done, but that thread
+  // may still be on its way out: it is joined only when it has ended, never waited for.
+  if (!thread_.WaitFor(std::chrono::milliseconds(0))) return Outcome::Busy;
   return thread_.Start([this] { procedure_(&run_); }, error) ? Outcome::Started : Outcome::Failed;
 }
 

@@ -19,6 +19,7 @@ class SetupStarter {
   enum class Outcome {
     Started,
     StopRequested,  // the stop has begun: no run may start, and none is missing
+    Busy,           // the last run's thread has not returned yet: try again later
     Failed          // the thread could not be started; the system's reason is in `error`
   };
   virtual Outcome Start(uint32_t& error) = 0;
@@ -40,6 +41,7 @@ class SetupLauncher final : public SetupStarter {
   // Runs the procedure once on the calling thread (the service's start does).
   void RunHere() { procedure_(&run_); }
   // Starts a run of the procedure on a thread of its own; `error` is 0 unless it Failed.
+  // Never waits for the last run's thread: the caller is the frame worker.
   Outcome Start(uint32_t& error) override;
   // Refuses every later start and raises the runs' stop signal (a run no longer marks the
   // record ready). A start under way on another thread finishes first, so once this

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "engine/testing/fake_media_clock.h"
 #include "engine/testing/recording_frame_dumps.h"
@@ -20,12 +21,15 @@ namespace {
 std::atomic<engine::EngineState*> runState{nullptr};
 std::atomic<int32_t> runSawStop{-1};
 std::atomic<int> runs{0};
+// While raised, a run does not return: its thread has not ended yet.
+std::atomic<bool> holdRuns{false};
 
 unsigned long RecordingRun(void* parameter) noexcept {
   const auto& run = *static_cast<const engine::SetupRun*>(parameter);
   runState.store(&run.state);
   runSawStop.store(run.stopRequested.load());
   ++runs;
+  while (holdRuns.load()) std::this_thread::yield();
   return 0;
 }
 
@@ -35,6 +39,7 @@ class SetupLauncherTest : public ::testing::Test {
     runState.store(nullptr);
     runSawStop.store(-1);
     runs.store(0);
+    holdRuns.store(false);
   }
 
   engine::testing::FakeMediaClock clock_;
@@ -80,6 +85,21 @@ TEST_F(SetupLauncherTest, ARequestedStopRefusesEveryStartBeforeTheStopWaits) {
   EXPECT_EQ(error, 0u);
   EXPECT_TRUE(launcher_.StopAndWait(std::chrono::milliseconds(0)));
   EXPECT_EQ(runs.load(), 0);
+}
+
+// The worker starts a run only after the last one has marked the record ready, but that
+// run's thread may not have returned yet: the start does not wait for it, it says so, and
+// the worker tries again with a later frame.
+TEST_F(SetupLauncherTest, AStartNeverWaitsForTheLastRunsThreadToEnd) {
+  holdRuns.store(true);
+  uint32_t error = 99;
+  ASSERT_EQ(launcher_.Start(error), SetupStarter::Outcome::Started);
+  while (runs.load() == 0) std::this_thread::yield();
+  EXPECT_EQ(launcher_.Start(error), SetupStarter::Outcome::Busy);
+  EXPECT_EQ(error, 0u);
+  holdRuns.store(false);
+  ASSERT_TRUE(launcher_.StopAndWait());
+  EXPECT_EQ(runs.load(), 1);
 }
 
 }  // namespace
