@@ -47,17 +47,17 @@ double RunTally::Worst() const {
 
 std::string RunTally::Summary() const {
   char text[400];
-  std::snprintf(text, sizeof text,
-                "%llu requests: %llu processed, %llu passed through, %llu repeated; stale %llu, "
-                "torn %llu, foreign %llu, missing %llu, extra %llu; round trip median %.2f ms, "
-                "p99 %.2f ms, worst %.2f ms",
-                static_cast<unsigned long long>(Requests()),
-                static_cast<unsigned long long>(processed_),
-                static_cast<unsigned long long>(ownInput_),
-                static_cast<unsigned long long>(repeated_), static_cast<unsigned long long>(stale_),
-                static_cast<unsigned long long>(torn_), static_cast<unsigned long long>(foreign_),
-                static_cast<unsigned long long>(missing_), static_cast<unsigned long long>(extra_),
-                Percentile(0.5) / 1000, Percentile(0.99) / 1000, Worst() / 1000);
+  std::snprintf(
+      text, sizeof text,
+      "%llu requests: %llu processed, %llu passed through, %llu repeated; stale %llu, "
+      "torn %llu, foreign %llu, missing %llu, extra %llu; round trip median %.2f ms, "
+      "p99 %.2f ms, p99.9 %.2f ms, worst %.2f ms",
+      static_cast<unsigned long long>(Requests()), static_cast<unsigned long long>(processed_),
+      static_cast<unsigned long long>(ownInput_), static_cast<unsigned long long>(repeated_),
+      static_cast<unsigned long long>(stale_), static_cast<unsigned long long>(torn_),
+      static_cast<unsigned long long>(foreign_), static_cast<unsigned long long>(missing_),
+      static_cast<unsigned long long>(extra_), Percentile(0.5) / 1000, Percentile(0.99) / 1000,
+      Percentile(0.999) / 1000, Worst() / 1000);
   return text;
 }
 

@@ -40,7 +40,7 @@ class RunTally {
   double Worst() const;
 
   // "N requests: P processed, T passed through, R repeated; stale S, torn X, foreign Y,
-  // missing M, extra E; round trip median A ms, p99 B ms, worst C ms"
+  // missing M, extra E; round trip median A ms, p99 B ms, p99.9 C ms, worst D ms"
   std::string Summary() const;
 
  private:

@@ -1,6 +1,7 @@
 // The frame path's speed, each figure beside its reference measured in the same run:
-// - the DMFT's round trip of a 1920x1080 NV12 frame with effects on, beside the copies
-//   the worker performed for it and one event round trip;
+// - the DMFT's round trip of a 1920x1080 NV12 frame with effects on, median and tail over
+//   10,000 requests, beside the copies the worker performed for it and one event round
+//   trip;
 // - the share of frames the effects engine was given, beside what the hand-over rule
 //   allows (a frame goes to the processing thread only when it arrives while that thread
 //   is idle: with transform time T and camera interval I, one every ceil(T/I) frames);
@@ -108,14 +109,17 @@ class Reference {
   std::thread peer_;  // last: it starts once everything above is set
 };
 
-// At a camera's pace (30 frames a second), as the DMFT sends them, a reference round
-// half-way between two requests.
+// At a fast camera's pace (60 frames a second), as the DMFT sends them, a reference round
+// half-way between two requests; enough requests for the tail (p99.9 and the worst) to
+// mean something.
 void RoundTrip(frames::testing::RunningFramePath& service) {
-  constexpr int kRequests = 300;
-  const auto interval = std::chrono::microseconds(33333);
+  constexpr int kRequests = 10000;
+  const auto interval = std::chrono::microseconds(16667);
   for (int i = 0; i < 30; ++i) Request(service, 1920, 1080, static_cast<uint8_t>(40 + i % 50));
   Reference reference;
   std::vector<double> times, references;
+  times.reserve(kRequests);
+  references.reserve(kRequests);
   int handed = 0;
   auto next = Clock::now();
   for (int i = 0; i < kRequests; ++i) {
@@ -132,15 +136,24 @@ void RoundTrip(frames::testing::RunningFramePath& service) {
   }
   const double median = Median(times);
   const double floor = Median(references);
+  const double tail = Percentile(times, 0.999);
+  const double floorTail = Percentile(references, 0.999);
+  const double worst = *std::max_element(times.begin(), times.end());
+  const double floorWorst = *std::max_element(references.begin(), references.end());
   std::printf(
-      "round trip, 1920x1080 NV12 at 30 fps, effects on: median %.1f us, p99 %.1f us, worst %.1f "
-      "us\n",
-      median, Percentile(times, 0.99), *std::max_element(times.begin(), times.end()));
+      "round trip, 1920x1080 NV12 at 60 fps, effects on, %d requests: median %.1f us, p99 %.1f "
+      "us, p99.9 %.1f us, worst %.1f us\n",
+      kRequests, median, Percentile(times, 0.99), tail, worst);
   std::printf(
       "  reference between the requests (the same copies, %d of %d frames handed over, and an "
-      "event round trip): median %.1f us, p99 %.1f us\n",
-      handed, kRequests, floor, Percentile(references, 0.99));
-  std::printf("  ratio %.2f (target at most 1.20)\n", median / floor);
+      "event round trip): median %.1f us, p99 %.1f us, p99.9 %.1f us, worst %.1f us\n",
+      handed, kRequests, floor, Percentile(references, 0.99), floorTail, floorWorst);
+  std::printf("  median ratio %.2f (target at most 1.20)\n", median / floor);
+  std::printf("  p99.9 ratio %.2f (target at most 1.50)\n", tail / floorTail);
+  std::printf(
+      "  worst %.1f ms beside the reference's %.1f ms (target: within a 60 fps frame interval, "
+      "16.7 ms, when the reference's is)\n",
+      worst / 1000, floorWorst / 1000);
 }
 
 void ProcessedShare(frames::testing::RunningFramePath& service,
