@@ -1,6 +1,7 @@
 #include "contact_sheet.h"
 
 #include <cstddef>
+#include <sstream>
 #include <utility>
 
 #include <opencv2/imgcodecs.hpp>
@@ -16,6 +17,7 @@ const cv::Scalar kText(255, 255, 255);
 constexpr int kFont = cv::FONT_HERSHEY_SIMPLEX;
 constexpr int kThickness = 1;
 constexpr double kLargestScale = 0.7;
+constexpr int kLineGap = 4;
 
 Size SizeOf(const cv::Mat& picture) { return {picture.cols, picture.rows}; }
 
@@ -29,17 +31,34 @@ void Place(const cv::Mat& picture, const Box& box, cv::Mat& sheet) {
   }
 }
 
-// The text at its largest scale that fits the box's width, on its first line of text.
+// The text's words in lines that fit the box's width, from its top; a word wider than the
+// box alone is made smaller until it fits.
 void Label(const std::string& text, const Box& box, cv::Mat& sheet) {
-  double scale = kLargestScale;
-  int baseline = 0;
-  cv::Size size = cv::getTextSize(text, kFont, scale, kThickness, &baseline);
-  if (size.width > box.width) {
-    scale *= static_cast<double>(box.width) / size.width;
-    size = cv::getTextSize(text, kFont, scale, kThickness, &baseline);
+  std::vector<std::string> lines;
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    const std::string joined = lines.empty() ? word : lines.back() + " " + word;
+    int baseline = 0;
+    if (!lines.empty() &&
+        cv::getTextSize(joined, kFont, kLargestScale, kThickness, &baseline).width <= box.width) {
+      lines.back() = joined;
+    } else {
+      lines.push_back(word);
+    }
   }
-  cv::putText(sheet, text, cv::Point(box.x, box.y + size.height + 4), kFont, scale, kText,
-              kThickness, cv::LINE_AA);
+  int y = box.y;
+  for (const std::string& line : lines) {
+    double scale = kLargestScale;
+    int baseline = 0;
+    cv::Size size = cv::getTextSize(line, kFont, scale, kThickness, &baseline);
+    if (size.width > box.width) {
+      scale *= static_cast<double>(box.width) / size.width;
+      size = cv::getTextSize(line, kFont, scale, kThickness, &baseline);
+    }
+    y += size.height + kLineGap;
+    cv::putText(sheet, line, cv::Point(box.x, y), kFont, scale, kText, kThickness, cv::LINE_AA);
+    y += baseline;
+  }
 }
 
 }  // namespace

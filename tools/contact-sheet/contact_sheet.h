@@ -16,7 +16,7 @@ struct Entry {
 };
 
 // The sheet of `entries`: a dark background, the column titles "input" and "output", and
-// each label in white in its row's label column, made smaller when it would not fit.
+// each label in white in its row's label column, its words in lines that fit the column.
 cv::Mat Compose(const std::vector<Entry>& entries, int tileWidth);
 
 struct EntryFiles {

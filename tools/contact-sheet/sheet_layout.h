@@ -40,7 +40,7 @@ struct SheetLayout {
 
 inline constexpr int kMargin = 10;
 inline constexpr int kTitleHeight = 34;
-inline constexpr int kLabelWidth = 220;
+inline constexpr int kLabelWidth = 240;
 
 // A picture of `picture`'s proportions, `tileWidth` wide (its height rounded to the
 // nearest pixel, at least 1). A picture with no pixel gets no tile (0 x 0).
