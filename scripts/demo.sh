@@ -11,7 +11,14 @@ cd "$root" || exit 1
 . scripts/build_tree.sh
 
 scripts/deps.sh || exit 1
-build_preset demo windows >/dev/null || { echo "demo: the Windows build failed" >&2; exit 1; }
+# Only what the demo runs: the deliverables, the stand-ins and the tools it drives; and,
+# natively, the contact sheet of the before/after pairs.
+build_preset demo windows --target lumorahost KoExpVima KoExpVimaStandin dmft-sim lumora-ctl \
+  gearbox gearbox-cli game-sim nexacore FramewatchAPI >/dev/null ||
+  { echo "demo: the Windows build failed" >&2; exit 1; }
+build_preset demo native --target contact-sheet >/dev/null ||
+  { echo "demo: the native build of contact-sheet failed" >&2; exit 1; }
+contact_sheet="$root/build/native/tools/contact-sheet/contact-sheet"
 
 out="$root/build/demo"
 rm -rf "$out"
@@ -136,5 +143,42 @@ echo "demo: the CSV log is $csv"
 echo "demo: the plot is $plot"
 echo "demo: the console of the session is $tuning/console.txt"
 echo "demo: the console transcript of the controls is $log"
+
+# The session's own log replayed through the controller with a second configuration: the
+# same session, but the model osprey (other steps and floor) instead of kestrel.
 echo
-echo "demo: everything is in $out: lumorahost/ (pictures, dmft-sim.log, eventlog.txt) and gearbox's tuning/, tuning.png, gearbox-cli.log"
+echo "== gearbox-cli replay: the session's log against a second configuration (model osprey)"
+replay="$out/replay"
+mkdir -p "$replay"
+cat >"$replay/pnp_conf.json" <<'JSON'
+[{"D3D_usage_up_threshold": 95, "D3D_usage_down_threshold": 85, "D3D_usage_CPU_bound_indicator": 70,
+  "kSleepTime": 100, "process_name": "game-sim.exe", "kWindowSize": 500.0,
+  "GPUTelemetryPeriod": 100, "Model": "osprey"}]
+JSON
+echo "\$ gearbox-cli replay $(basename "$csv") replay/pnp_conf.json"
+(cd "$bin" && "$WINE_LOADER" gearbox-cli.exe replay "$(winpath "$csv")" "$(winpath "$replay/pnp_conf.json")") \
+  2>&1 | tr -d '\r' >"$replay/replay.txt"
+replayed=${PIPESTATUS[0]}
+# Everything but the per-sample lines (kept in replay.txt): what was taken, and the summary.
+sample_line='^ *[0-9]+ +([0-9]+) +-?[0-9]+ +[0-9]+->[0-9?]+ [a-z ]*[a-z] +([0-9]+) +[0-9]+->[0-9?]+ [a-z ]*[a-z] +([0-9]+)( \*)?$'
+grep -vE "$sample_line|^ *sample +time ms" "$replay/replay.txt" | sed 's/^/  /'
+echo "  (exit $replayed)"
+[ "$replayed" -eq 0 ] || { echo "demo: gearbox-cli replay failed" >&2; exit 1; }
+# Milliseconds, the replayed PrefMax and the recorded one, per sample.
+sed -nE "s/$sample_line/\\1 \\2 \\3/p" "$replay/replay.txt" >"$replay/prefmax.dat"
+[ -s "$replay/prefmax.dat" ] || { echo "demo: gearbox-cli replay printed no sample" >&2; exit 1; }
+replay_plot="$out/replay.png"
+gnuplot <<GNUPLOT
+set terminal png size 1100,600
+set output "$replay_plot"
+set title "gearbox-cli replay: the session's log through the controller with model osprey (open loop)"
+set xlabel "seconds since the controller started"
+set ylabel "PrefMax"
+set yrange [0:10500]
+set key outside bottom center horizontal
+plot "$replay/prefmax.dat" using (\$1/1000):3 with steps lw 2 title "PrefMax recorded (kestrel, the session)", \
+     "$replay/prefmax.dat" using (\$1/1000):2 with steps lw 2 title "PrefMax replayed (osprey)"
+GNUPLOT
+echo "demo: the replay is $replay/replay.txt; both PrefMax curves are plotted in $replay_plot"
+echo
+echo "demo: everything is in $out: lumorahost/ (pictures, contact-sheet.png, dmft-sim.log, eventlog.txt) and gearbox's tuning/, tuning.png, gearbox-cli.log, replay/, replay.png"
