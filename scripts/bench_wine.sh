@@ -1,10 +1,12 @@
 # Sourced by bench.sh, in a Wine prefix of its own (build/bench-wine). First the Windows
 # build's scaler as MinGW builds it (nv12_scale_windows_bench), beside the memory lower
-# bound timed in the same process. Then the frame exchange under Wine, two processes over
-# the real named objects: dmft-sim against lumora-foreground
-# with blur and beauty on (1920x1080 NV12 at 30 fps), beside dmft-sim against dmft-responder,
-# which answers with the worker's copies only while the same effects load runs beside it:
-# the floor on this machine, measured in the same run. Then the SDK stand-in slowed to 10
+# bound timed in the same process, and its wait for a slow SDK beside a wait with Sleep(1)
+# (sync_wait_windows_bench). Then the frame exchange under Wine, two processes over the
+# real named objects: dmft-sim against lumora-foreground with blur and beauty on (10,000
+# requests of 1920x1080 NV12 at 60 fps), beside dmft-sim against dmft-responder, which
+# answers with the worker's copies only, from a result another thread keeps rewriting,
+# while the same effects load runs beside it: the floor on this machine, measured in the
+# same run. Then the SDK stand-in slowed to 10
 # frames a second, with dmft-sim at 60.
 # shellcheck source=scripts/wine.sh
 . scripts/wine.sh || return 1
@@ -41,25 +43,33 @@ stop_server() {
   wait "$server"
 }
 sim() { "$WINE_LOADER" "$bin/dmft-sim.exe" "$@" 2>&1 | tr -d '\r' | tail -n 1; }
-figure() { sed -n "s/.*$1 \([0-9.]*\) ms.*/\1/p" <<<"$2"; }
+figure() { sed -n "s/.* $1 \([0-9.]*\) ms.*/\1/p" <<<"$2"; }
 
 echo "== nv12_scale_windows_bench (the Windows build's scaler under Wine)"
 scaler=$("$WINE_LOADER" "$bin/nv12_scale_windows_bench.exe" 2>&1)
 scaler_status=$?
 printf '%s\n' "${scaler//$'\r'/}"
 
-echo "== the frame exchange under Wine (two processes)"
+echo "== sync_wait_windows_bench (the wait for a slow SDK, as the Windows build waits)"
+sync_wait=$("$WINE_LOADER" "$bin/sync_wait_windows_bench.exe" 2>&1) || scaler_status=1
+printf '%s\n' "$sync_wait" | tr -d '\r'
+
+# 10,000 requests at 60 fps each (about three minutes): enough for the tail to mean something.
+echo "== the frame exchange under Wine (two processes, 10,000 requests each)"
 serve "$logs/host.log" "ServiceWorkerEffectsThread starts" "$bin/lumora-foreground.exe" || return 1
-service=$(sim --phase 1920x1080,nv12,300,30)
+service=$(sim --phase 1920x1080,nv12,10000,60)
 stop_server
 serve "$logs/responder.log" "dmft-responder: ready" "$bin/dmft-responder.exe" --load || return 1
-floor=$(sim --phase 1920x1080,nv12,300,30)
+floor=$(sim --phase 1920x1080,nv12,10000,60)
 stop_server
 echo "service (blur and beauty on):      ${service#dmft-sim: }"
 echo "floor (copies beside the same load): ${floor#dmft-sim: }"
 awk -v s="$(figure median "$service")" -v f="$(figure median "$floor")" \
-  -v sp="$(figure p99 "$service")" -v sw="$(figure worst "$service")" 'BEGIN {
-  if (f > 0) printf "round trip 1920x1080 NV12 at 30 fps: median %.2f ms beside a floor of %.2f ms, ratio %.2f (target at most 1.20); p99 %.2f ms, worst %.2f ms\n", s, f, s / f, sp, sw
+  -v st="$(figure p99.9 "$service")" -v ft="$(figure p99.9 "$floor")" \
+  -v sw="$(figure worst "$service")" -v fw="$(figure worst "$floor")" 'BEGIN {
+  if (f > 0) printf "round trip 1920x1080 NV12 at 60 fps: median %.2f ms beside a floor of %.2f ms, ratio %.2f (target at most 1.20)\n", s, f, s / f
+  if (ft > 0) printf "  p99.9 %.2f ms beside the floor'"'"'s %.2f ms, ratio %.2f (target at most 1.50)\n", st, ft, st / ft
+  printf "  worst %.2f ms beside the floor'"'"'s %.2f ms (target: within 16.67 ms when the floor'"'"'s is)\n", sw, fw
 }'
 
 "$WINE_LOADER" reg add "$faults_key" /v FrameDelayMs /t REG_DWORD /d 100 /f >/dev/null 2>&1

@@ -103,7 +103,9 @@ class LiveStatePublisherTest : public ::testing::Test {
     const kernel::SharedRegion region = kernel::SharedRegion::Open(kName, LUMORA_LIVE_STATE_BYTES);
     LumoraLiveState copy{};
     EXPECT_TRUE(region);
-    if (region) EXPECT_TRUE(live_state::Read(static_cast<const uint32_t*>(region.data()), copy));
+    if (region) {
+      EXPECT_TRUE(live_state::Read(static_cast<const uint32_t*>(region.data()), copy));
+    }
     return copy;
   }
   // The next record published after the one read now.

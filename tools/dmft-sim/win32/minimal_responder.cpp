@@ -1,7 +1,9 @@
 // dmft-responder.exe: the floor of the frame exchange on this machine, for the benchmark.
 // It creates the channel as the service does and answers every request with only what the
 // service's worker does for a frame: the frame copied to an input buffer, the last result
-// copied into the record, the completion set; the result is the frame before. With --load
+// copied into the record, the completion set; the result is the frame before, rewritten
+// after each answer by a thread of its own as the service's processing thread writes its
+// results, so every answer copies from a buffer another core has just written. With --load
 // a thread beside it runs the SDK stand-in's effects (background blur and face beauty) on a
 // 1280x720 frame of the camera scene 30 times a second, as the service's processing thread
 // would: the same load, so that what is measured against it is the exchange itself. It
@@ -65,8 +67,23 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<uint8_t> inputBuffer(DMFT_MAX_FRAME_BYTES), result(DMFT_MAX_FRAME_BYTES);
+  const win32_handles::UniqueKernelHandle writeResult(
+      ::CreateEventA(nullptr, FALSE, FALSE, nullptr));
+  const win32_handles::UniqueKernelHandle resultWritten(
+      ::CreateEventA(nullptr, FALSE, TRUE, nullptr));
+  if (!writeResult || !resultWritten) {
+    std::fprintf(stderr, "dmft-responder: cannot create its events (%lu)\n", ::GetLastError());
+    return 1;
+  }
+  std::atomic<uint32_t> resultSize{0};
   std::thread loader;
   if (load) loader = std::thread(EffectsLoad);
+  std::thread resultWriter([&] {
+    while (::WaitForSingleObject(writeResult.get(), INFINITE) == WAIT_OBJECT_0 && !ending.load()) {
+      std::memcpy(result.data(), inputBuffer.data(), resultSize.load());
+      ::SetEvent(resultWritten.get());
+    }
+  });
   std::thread input([] {
     char buffer[64];
     DWORD got = 0;
@@ -86,12 +103,16 @@ int main(int argc, char** argv) {
                                 ? record->dwWidth * record->dwHeight * 2
                                 : record->dwHeight * record->dwStride * 3 / 2;
       if (size <= DMFT_MAX_FRAME_BYTES) {
+        // The result thread has finished the last one by now: a frame at a camera's pace
+        // leaves it a frame interval for a copy.
+        ::WaitForSingleObject(resultWritten.get(), INFINITE);
         std::memcpy(inputBuffer.data(), record->frameData, size);
         if (size == lastSize) std::memcpy(record->frameData, result.data(), size);
         ::SetEvent(complete.get());
-        // The next answer: this frame, left as the processing thread leaves its result,
-        // after the DMFT has its answer.
-        std::memcpy(result.data(), inputBuffer.data(), size);
+        // The next answer: this frame, written by the result thread after the DMFT has
+        // its answer.
+        resultSize.store(size);
+        ::SetEvent(writeResult.get());
         lastSize = size;
         continue;
       }
@@ -99,6 +120,8 @@ int main(int argc, char** argv) {
     ::SetEvent(complete.get());
   }
   std::atomic_ref<uint32_t>(record->dwServerStatus).store(0);
+  ::SetEvent(writeResult.get());
+  resultWriter.join();
   if (loader.joinable()) loader.join();
   input.detach();
   return 0;
