@@ -30,8 +30,13 @@ fi
 # shellcheck source=scripts/wine.sh
 . "$root/scripts/wine.sh" || exit 1
 trap wine_stop EXIT
+# The server and the processes of the boot go into process groups of their own (job
+# control on while they start), so that a Ctrl-C typed at the terminal reaches the program
+# only: the server would end at once on it, and every Wine process with it.
+set -m
 wine_start "$root/build/run-wine" run-windows || exit 1
-# Ctrl-C reaches the program (Wine hands it on as a console event); this script waits for
-# the program's end and then ends the prefix's server.
+set +m
+# Wine hands the Ctrl-C on to the program as a console event; this script waits for the
+# program's end and then ends the prefix's server.
 trap ':' INT
 "$WINE_LOADER" "$program" "$@" {WINE_LOCK_FD}>&-
