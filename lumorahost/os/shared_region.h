@@ -22,6 +22,10 @@ struct RegionState;
 }
 #endif
 
+// How an opened region is mapped: a reader that only reads asks for no more, so an access
+// list that grants it only reading lets it in.
+enum class RegionAccess { ReadWrite, ReadOnly };
+
 class SharedRegion {
  public:
   SharedRegion() = default;
@@ -33,8 +37,10 @@ class SharedRegion {
   // error when the descriptor is not usable); the handle is never inherited.
   static SharedRegion Create(const std::string& name, size_t bytes,
                              const SecurityDescriptor* security = nullptr);
-  // Opens an existing named region and maps its first `bytes` bytes (at least one).
-  static SharedRegion Open(const std::string& name, size_t bytes);
+  // Opens an existing named region and maps its first `bytes` bytes (at least one). A view
+  // opened ReadOnly must not be written (on Windows a write faults).
+  static SharedRegion Open(const std::string& name, size_t bytes,
+                           RegionAccess access = RegionAccess::ReadWrite);
 
   SharedRegion(SharedRegion&& other) noexcept;
   SharedRegion& operator=(SharedRegion&& other) noexcept;
@@ -66,7 +72,7 @@ class SharedRegion {
   // Takes over what keeps `other`'s region open and mapped, in the form of the build.
   void MoveSystemObjectsFrom(SharedRegion& other);
 #ifdef _WIN32
-  void MapView(size_t bytes);
+  void MapView(size_t bytes, RegionAccess access);
 
   win32::UniqueKernelHandle mapping_;
   win32::UniqueMappedView view_;

@@ -11,6 +11,8 @@
 #include <new>
 #include <thread>
 
+#include "frames/live_state_access.h"
+#include "frames/live_state_publisher.h"
 #include "frames/testing/running_frame_path.h"
 #include "koexp_standin_faults.h"
 
@@ -59,18 +61,37 @@ int SendFrames(testing::RunningFramePath& service, const channel::FrameGeometry&
 
 constexpr channel::FrameGeometry k1080p{1920, 1080, 1920, 1};
 
+// The record as a reader of `region` finds it now.
+LumoraLiveState Published(const kernel::SharedRegion& region) {
+  LumoraLiveState record{};
+  live_state::Read(static_cast<const uint32_t*>(region.data()), record);
+  return record;
+}
+
+// The live state is published beside the frames, as the service does: neither the
+// counting on the frame path nor the publisher's turns allocate.
 TEST(FramePathAllocations, NoneWhileFramesGoRound) {
   koexp_standin::StandinFaults faults;
   testing::RunningFramePath service(0x10101);
   ASSERT_TRUE(service.Running());
+  LiveStatePublisher publisher("Global\\LumoraAllocationTest.LiveState");
+  ASSERT_EQ(publisher.Start(service.State(), LUMORA_SERVICE_RUNNING), 0u);
+  const kernel::SharedRegion region = kernel::SharedRegion::Open(
+      publisher.Name(), LUMORA_LIVE_STATE_BYTES, kernel::RegionAccess::ReadOnly);
+  ASSERT_TRUE(region);
   // The first results build the scaler's column plans and the stand-in's buffers.
   ASSERT_GE(SendFrames(service, k1080p, 5000, 3), 3);
+  const uint64_t requestsBefore = service.State().Counters.worker.requests.load();
   allocations = 0;
   counting = true;
   const int processedWhileCounted = SendFrames(service, k1080p, 300, 300);
+  // Two more of the publisher's turns (every 200 ms) fall inside the count.
+  const uint32_t seen = Published(region).sequence;
+  while (Published(region).sequence < seen + 4) std::this_thread::yield();
   counting = false;
 
   EXPECT_GT(processedWhileCounted, 10);
+  EXPECT_GT(service.State().Counters.worker.requests.load(), requestsBefore);
   EXPECT_EQ(allocations.load(), 0u);
 }
 

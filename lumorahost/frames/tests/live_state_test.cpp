@@ -100,7 +100,8 @@ class LiveStatePublisherTest : public ::testing::Test {
 
   // The record as a reader finds it under the publisher's name.
   LumoraLiveState Record() {
-    const kernel::SharedRegion region = kernel::SharedRegion::Open(kName, LUMORA_LIVE_STATE_BYTES);
+    const kernel::SharedRegion region =
+        kernel::SharedRegion::Open(kName, LUMORA_LIVE_STATE_BYTES, kernel::RegionAccess::ReadOnly);
     LumoraLiveState copy{};
     EXPECT_TRUE(region);
     if (region) {
@@ -112,7 +113,8 @@ class LiveStatePublisherTest : public ::testing::Test {
   LumoraLiveState NextRecord() {
     const uint32_t seen = Record().sequence;
     LumoraLiveState record = Record();
-    while (record.sequence == seen) {
+    // A region that cannot be read gives an empty record, and the test fails on it.
+    while (record.sequence == seen && record.version == LUMORA_LIVE_STATE_VERSION) {
       std::this_thread::yield();
       record = Record();
     }
@@ -195,7 +197,8 @@ TEST_F(LiveStatePublisherTest, TheRecordFollowsTheHostFromItsStartOn) {
   EXPECT_EQ(record.frameWidth, 640u);
 
   publisher_.Stop();
-  EXPECT_FALSE(kernel::SharedRegion::Open(kName, LUMORA_LIVE_STATE_BYTES));
+  EXPECT_FALSE(
+      kernel::SharedRegion::Open(kName, LUMORA_LIVE_STATE_BYTES, kernel::RegionAccess::ReadOnly));
 }
 
 TEST_F(LiveStatePublisherTest, ARegionOfTheNameIsRefusedAndLeftAsItWas) {

@@ -140,12 +140,15 @@ TEST(PngSize, ReadsTheHeadersWidthAndHeightBigEndian) {
 // A wallpaper file in the current folder, removed at the end, and the messages written.
 class WallpaperLimits : public ::testing::Test {
  protected:
-  static constexpr char kFile[] = "wallpaper_limits_test.png";
-  ~WallpaperLimits() override { std::filesystem::remove(kFile); }
+  // Named for the test: ctest runs the tests of this fixture side by side in one folder.
+  const std::string file_ = std::string("wallpaper_limits_") +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                            ".png";
+  ~WallpaperLimits() override { std::filesystem::remove(file_); }
 
   // Writes `bytes` as the file, then zero bytes up to `fileBytes` when it is longer.
-  static void WriteFile(const std::vector<uint8_t>& bytes, uint64_t fileBytes = 0) {
-    std::ofstream file(kFile, std::ios::binary | std::ios::trunc);
+  void WriteFile(const std::vector<uint8_t>& bytes, uint64_t fileBytes = 0) {
+    std::ofstream file(file_, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
     if (fileBytes > bytes.size()) {
@@ -158,7 +161,7 @@ class WallpaperLimits : public ::testing::Test {
   // Reads the file with a decoder that counts its calls and the bytes it is given and
   // gives a picture of `width` x `height`.
   std::optional<BgraImage> ReadCounting(int32_t width, int32_t height) {
-    return ReadWallpaperImage(kFile, [&](const std::vector<uint8_t>& file) {
+    return ReadWallpaperImage(file_.c_str(), [&](const std::vector<uint8_t>& file) {
       ++decodes_;
       decodedBytes_ = file.size();
       BgraImage image;
@@ -175,8 +178,8 @@ class WallpaperLimits : public ::testing::Test {
     return texts;
   }
 
-  static std::string BeyondPicture(uint32_t width, uint32_t height) {
-    return std::string(kFile) + " is not read: its picture is " + std::to_string(width) + " x " +
+  std::string BeyondPicture(uint32_t width, uint32_t height) const {
+    return file_ + " is not read: its picture is " + std::to_string(width) + " x " +
            std::to_string(height) +
            " pixels, beyond the 8192 a side and 16777216 pixels that a wallpaper may have.\n";
   }
@@ -228,11 +231,10 @@ TEST_F(WallpaperLimits, AFileBeyondItsLimitIsRefusedBeforeAnyDecode) {
     } else {
       EXPECT_FALSE(read);
       EXPECT_EQ(decodes_, 0);
-      EXPECT_EQ(Messages(),
-                std::vector<std::string>{std::string(kFile) + " is not read: the file is " +
-                                         std::to_string(fileBytes) +
-                                         " bytes, beyond the 67108864 bytes that a wallpaper "
-                                         "file may have.\n"});
+      EXPECT_EQ(Messages(), std::vector<std::string>{
+                                file_ + " is not read: the file is " + std::to_string(fileBytes) +
+                                " bytes, beyond the 67108864 bytes that a wallpaper "
+                                "file may have.\n"});
     }
   }
 }
@@ -301,7 +303,7 @@ TEST_F(WallpaperLimits, TheBuildsDecoderReadsThePictureAtTheLimitsAndNoneBeyond)
   WriteFile(bmp);
   decodes_ = 0;
   EXPECT_TRUE(DecodePicture(bmp).has_value()) << "the decoder reads the BMP";
-  EXPECT_FALSE(readCounted(kFile).has_value());
+  EXPECT_FALSE(readCounted(file_.c_str()).has_value());
   EXPECT_EQ(decodes_, 0);
 }
 
