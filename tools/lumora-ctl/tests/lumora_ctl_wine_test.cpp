@@ -105,7 +105,9 @@ TEST_F(LumoraCtlTest, StatusEffectsAndWatchFollowTheRunningService) {
             "KoSDKEffectEnum = 0x10121: blur level 2, auto framing, face beauty level 1\n");
   EXPECT_EQ(Selection(), 0x10121u);
 
-  wine_testing::ConsoleProgram sim(InBin("dmft-sim.exe") + " --phase 640x480,nv12,300,30");
+  // 30 s of frames: the status and watch steps below run while it streams, even on a
+  // loaded machine where each start of a program under Wine takes a while.
+  wine_testing::ConsoleProgram sim(InBin("dmft-sim.exe") + " --phase 640x480,nv12,900,30");
   ASSERT_TRUE(sim.WaitForOutput("dmft-sim: connected to the service", 10000)) << sim.Output();
   const std::string running =
       StatusShowing("effects: blur level 2, auto framing, face beauty level 1");
@@ -126,10 +128,12 @@ TEST_F(LumoraCtlTest, StatusEffectsAndWatchFollowTheRunningService) {
     ++lines;
   }
   EXPECT_EQ(lines, 2u) << watch.out;
-  EXPECT_EQ(watch.out.find("0.0 requests/s"), std::string::npos) << "dmft-sim streams" << watch.out;
+  // No line starts with a rate of 0 ("30.0 requests/s" holds "0.0 requests/s" too).
+  EXPECT_EQ(("\n" + watch.out).find("\n0.0 requests/s"), std::string::npos)
+      << "dmft-sim streams" << watch.out;
 
   uint32_t code = 99;
-  ASSERT_TRUE(sim.WaitForExit(60000, code)) << sim.Output();
+  ASSERT_TRUE(sim.WaitForExit(120000, code)) << sim.Output();
   EXPECT_EQ(code, 0u) << sim.Output();
   const std::string after = Ctl("status").out;
   EXPECT_EQ(after.find("frames: 0 requests"), std::string::npos) << after;
