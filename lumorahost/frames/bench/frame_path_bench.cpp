@@ -2,6 +2,7 @@
 // - the DMFT's round trip of a 1920x1080 NV12 frame with effects on, median and tail over
 //   10,000 requests, beside the copies the worker performed for it and one event round
 //   trip;
+// - the round trip with the service's live state published beside it and without;
 // - the share of frames the effects engine was given, beside what the hand-over rule
 //   allows (a frame goes to the processing thread only when it arrives while that thread
 //   is idle: with transform time T and camera interval I, one every ceil(T/I) frames);
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "frames/frame_path.h"
+#include "frames/live_state_publisher.h"
 #include "frames/testing/running_frame_path.h"
 #include "koexp_standin_faults.h"
 #include "os/event.h"
@@ -156,6 +158,36 @@ void RoundTrip(frames::testing::RunningFramePath& service) {
       worst / 1000, floorWorst / 1000);
 }
 
+// The round trip with the service's live state published beside the path and without it,
+// in alternating blocks of the same stream so that both see the same machine.
+void LiveStateCost(frames::testing::RunningFramePath& service) {
+  constexpr int kBlocks = 8;
+  constexpr int kPerBlock = 250;
+  const auto interval = std::chrono::microseconds(16667);
+  std::vector<double> with, without;
+  auto next = Clock::now();
+  for (int block = 0; block < kBlocks; ++block) {
+    const bool publishing = block % 2 == 1;
+    frames::LiveStatePublisher publisher("Global\\LumoraBench.LiveState");
+    if (publishing && publisher.Start(service.State(), LUMORA_SERVICE_RUNNING) != 0) {
+      std::printf("frame_path_bench: the live state could not be published\n");
+      return;
+    }
+    for (int i = 0; i < kPerBlock; ++i) {
+      std::this_thread::sleep_until(next);
+      const auto begin = Clock::now();
+      Request(service, 1920, 1080, static_cast<uint8_t>(40 + i % 50));
+      (publishing ? with : without).push_back(Microseconds(Clock::now() - begin));
+      next += interval;
+    }
+  }
+  std::printf(
+      "round trip with the live state published: median %.1f us, p99 %.1f us, beside %.1f us, "
+      "p99 %.1f us without it (%d requests each, 1920x1080 NV12 at 60 fps): ratio %.2f\n",
+      Median(with), Percentile(with, 0.99), Median(without), Percentile(without, 0.99),
+      kBlocks / 2 * kPerBlock, Median(with) / Median(without));
+}
+
 void ProcessedShare(frames::testing::RunningFramePath& service,
                     koexp_standin::StandinFaults& faults) {
   struct Point {
@@ -224,6 +256,7 @@ int main() {
     return 1;
   }
   RoundTrip(service);
+  LiveStateCost(service);
   ProcessedShare(service, faults);
   SlowSdk(service, faults);
   return 0;
