@@ -139,12 +139,15 @@ class Worker {
       // it goes back, and the next frame tries again (a refusal because the stop has
       // begun is no failure: the worker is about to leave; nor is a last run's thread
       // still on its way out, which the worker never waits for).
+      selection = state_.NewKoSDKEffectEnum.load();
       if (started == SetupStarter::Outcome::Started) {
         Bump(counts.setups);
       } else {
         state_.isKoSDKSetupDone.store(1);
+        // The SDK stays set up for the selection in force: with no effect in force it
+        // would only copy the frames, so none is handed over until a run sets one up.
+        if (state_.KoSDKEffectEnum.load() == 0) selection = 0;
       }
-      selection = state_.NewKoSDKEffectEnum.load();
     }
 
     bool handedNow = false;

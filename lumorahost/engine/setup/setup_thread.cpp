@@ -4,6 +4,7 @@
 #include "diagnostics/log_message.h"
 #include "engine/engine_state.h"
 #include "engine/setup/effect_setups.h"
+#include "engine/setup/idle_token_hold.h"
 #include "engine/setup/selection_plan.h"
 #include "os/media_clock.h"
 
@@ -53,13 +54,30 @@ unsigned long Setup_KOSDK_Effect_ThreadFunction(void* parameter) noexcept {
   state.isKoSDKSetupDone.store(0);
   MarkServerReady(run);
 
-  const uint32_t newSelection = state.NewKoSDKEffectEnum.load();
-  const uint32_t oldSelection = state.KoSDKEffectEnum.load();
-  LogMessageA("%s, >>>>>>> KoSDKEffectEnum changed. Old=0x%08x, New=0x%08x, Diff=0x%08x\n", kThread,
-              oldSelection, newSelection, oldSelection ^ newSelection);
-  CarryOut(state, engine::PlanSelectionChange(oldSelection, newSelection, state.EffectParameters));
-
-  state.KoSDKEffectEnum.store(newSelection);
+  {
+    // The SDK is reconfigured only between transforms.
+    using Outcome = engine::IdleTokenHold::Outcome;
+    const engine::IdleTokenHold hold(state.Channel.hLocalEventCompleteProc, run.stopRequested,
+                                     run.transformWaitBound);
+    if (hold.Result() == Outcome::StopRequested) {
+      LogMessageA("%s, the service stops: the new selection is not set up.\n", kThread);
+      state.isKoSDKSetupDone.store(1);
+      return 0;
+    }
+    if (hold.Result() == Outcome::TimedOut) {
+      LogMessageA(
+          "%s, the frame transform has not ended within %d ms: the set-up goes on beside "
+          "it.\n",
+          kThread, static_cast<int>(run.transformWaitBound.count()));
+    }
+    const uint32_t newSelection = state.NewKoSDKEffectEnum.load();
+    const uint32_t oldSelection = state.KoSDKEffectEnum.load();
+    LogMessageA("%s, >>>>>>> KoSDKEffectEnum changed. Old=0x%08x, New=0x%08x, Diff=0x%08x\n",
+                kThread, oldSelection, newSelection, oldSelection ^ newSelection);
+    CarryOut(state,
+             engine::PlanSelectionChange(oldSelection, newSelection, state.EffectParameters));
+    state.KoSDKEffectEnum.store(newSelection);
+  }
   LogMessageA("%s, KoSDK setup new effect in %d ms.\n", kThread,
               static_cast<int>(engine::ElapsedMilliseconds(start, state.clock.Now())));
   state.isKoSDKSetupDone.store(1);

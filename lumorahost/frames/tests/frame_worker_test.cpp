@@ -404,12 +404,16 @@ TEST_F(FrameWorkerTest, ASetupThatDoesNotStartIsTriedAgainAndOnlyAFailureIsRepor
       starter_.failWith = 8;
     }
     starter_.attempts = 0;
-    state_->NewKoSDKEffectEnum.store(state_->KoSDKEffectEnum.load() ^ 0x1);
-    // Two frames in the same second, then one a second later.
-    Request(CMD_PROCESS, kVga, 80);
-    Request(CMD_PROCESS, kVga, 81);
+    // Blur asked for while no effect is in force: the SDK is set up for none.
+    ASSERT_EQ(state_->KoSDKEffectEnum.load(), 0u);
+    state_->NewKoSDKEffectEnum.store(0x1);
+    // Two frames in the same second, then one a second later, each answered with its own
+    // input and none handed over to an SDK that would only copy it.
+    EXPECT_EQ(Request(CMD_PROCESS, kVga, 80), Frame(kVga, 80));
+    EXPECT_EQ(Request(CMD_PROCESS, kVga, 81), Frame(kVga, 81));
     messageClockMs += 1000;
-    Request(CMD_PROCESS, kVga, 82);
+    EXPECT_EQ(Request(CMD_PROCESS, kVga, 82), Frame(kVga, 82));
+    EXPECT_TRUE(NothingHanded());
     EXPECT_EQ(starter_.attempts.load(), 3);
     EXPECT_EQ(state_->isKoSDKSetupDone.load(), 1);
     EXPECT_EQ(Messages(), c.messages);

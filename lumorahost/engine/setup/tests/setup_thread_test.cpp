@@ -6,7 +6,9 @@
 // wallpaper_selection_test.cpp.
 #include "engine/setup/setup_thread.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -185,6 +187,83 @@ TEST_F(SetupThread, AStopBetweenTheCheckAndTheMarkLeavesTheRecordNotReady) {
                }};
   Setup_KOSDK_Effect_ThreadFunction(&run);
   EXPECT_EQ(serverStatus.load(), 0u);
+}
+
+// The SDK is configured only while the run holds the processing thread's idle token, so
+// never beside a transform: a transform in progress is waited for, one that outlasts the
+// bound is not, a stop that comes while the run waits configures nothing, and before the
+// processing thread exists (the service's start) there is nothing to wait for.
+TEST_F(SetupThread, ConfiguresTheSdkOnlyBetweenTransforms) {
+  const std::string beside =
+      "Setup_KOSDK_Effect_ThreadFunction, the frame transform has not ended within 50 ms: the "
+      "set-up goes on beside it.\n";
+  const std::string stops =
+      "Setup_KOSDK_Effect_ThreadFunction, the service stops: the new selection is not set up.\n";
+  enum class Transform { None, EndsSoon, NeverEnds };
+  struct Case {
+    const char* what;
+    bool tokenExists;
+    Transform transform;
+    bool stopWhileWaiting;
+    bool configured;
+    const std::string* message;  // written besides the usual ones, if any
+  };
+  const Case cases[] = {
+      {"no transform", true, Transform::None, false, true, nullptr},
+      {"a transform in progress", true, Transform::EndsSoon, false, true, nullptr},
+      {"a transform that does not end", true, Transform::NeverEnds, false, true, &beside},
+      {"a stop while waiting", true, Transform::NeverEnds, true, false, &stops},
+      {"no processing thread yet", false, Transform::None, false, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kernel::Event& token = state_->Channel.hLocalEventCompleteProc;
+    token = c.tokenExists ? kernel::Event::CreateUnnamed(kernel::EventReset::Auto, true)
+                          : kernel::Event();
+    setupStop_.store(0);
+    std::atomic<bool> transformRunning{false};
+    int configsBeside = 0, configsWithTokenFree = 0;
+    sdk_.onSetConfig = [&](const KoExpVimaConfig&) {
+      if (transformRunning.load()) ++configsBeside;
+      if (token && token.Wait(0) == kernel::WaitResult::Signaled) {
+        ++configsWithTokenFree;
+        token.Set();
+      }
+    };
+    if (c.transform != Transform::None) {
+      ASSERT_EQ(token.Wait(0), kernel::WaitResult::Signaled);  // the transform holds it
+      transformRunning.store(true);
+    }
+    std::thread other([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      if (c.stopWhileWaiting) setupStop_.store(1);
+      if (c.transform == Transform::EndsSoon) {
+        transformRunning.store(false);
+        token.Set();
+      }
+    });
+    KoSDKEffectEnum.store(0x0);
+    NewKoSDKEffectEnum.store(0x1);
+    SetupRun run{*state_, setupStop_};
+    run.transformWaitBound = std::chrono::milliseconds(50);
+    std::thread([&] { Setup_KOSDK_Effect_ThreadFunction(&run); }).join();
+    other.join();
+
+    EXPECT_EQ(SentConfigs().size(), c.configured ? 1u : 0u);
+    EXPECT_EQ(configsWithTokenFree, 0) << "configured while the token was free";
+    if (c.transform == Transform::EndsSoon) EXPECT_EQ(configsBeside, 0);
+    EXPECT_EQ(KoSDKEffectEnum.load(), c.configured ? 0x1u : 0x0u);
+    EXPECT_EQ(isKoSDKSetupDone.load(), 1);
+    const Strings messages = Messages();
+    if (c.message != nullptr) {
+      EXPECT_EQ(std::count(messages.begin(), messages.end(), *c.message), 1);
+    }
+    // The run gives the token back; a transform that never ended still holds it.
+    if (c.tokenExists) {
+      EXPECT_EQ(token.Wait(0), c.transform == Transform::NeverEnds ? kernel::WaitResult::TimedOut
+                                                                   : kernel::WaitResult::Signaled);
+    }
+  }
 }
 
 }  // namespace
