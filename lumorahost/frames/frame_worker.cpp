@@ -7,6 +7,7 @@
 
 #include "diagnostics/log_message.h"
 #include "diagnostics/queued_message_writer.h"
+#include "os/thread_priority.h"
 
 namespace frames {
 
@@ -35,6 +36,13 @@ class Worker {
         setupNotStarted_(clock) {}
 
   void Run() {
+    // Each answer holds up a camera: the worker runs above the process's other threads.
+    if (const uint32_t error = threads::RaiseCurrentThreadPriority()) {
+      LogMessageA(
+          "%s: the thread's priority could not be raised (%d): its answers may wait behind "
+          "other threads.\n",
+          kWorkerName, static_cast<int>(error));
+    }
     service_.LogServiceInformation(L"LumoraHostService ServiceWorkerEffectsThread starts.");
     state_.Frame.FrameSize.store(
         (state_.Frame.FrameHeight.load() * state_.Frame.FrameStride.load() * 3) >> 1);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "engine/testing/recording_frame_dumps.h"
 #include "frames/host_state.h"
 #include "os/event.h"
+#include "os/thread_priority.h"
 
 namespace frames {
 namespace {
@@ -76,7 +78,11 @@ class FakeService final : public WorkerService {
                         entries.back() == L"LumoraHostService ServiceWorkerEffectsThread exists.";
     exited = true;
   }
+  // The worker's priority when it said it starts.
+  std::atomic<int> priorityAtStart{-100};
   void LogServiceInformation(const wchar_t* text) override {
+    if (std::wstring_view(text) == L"LumoraHostService ServiceWorkerEffectsThread starts.")
+      priorityAtStart = threads::CurrentThreadPriority();
     diagnostics::CurrentEventLog().WriteWide(
         L"LumoraSvc", {diagnostics::kEventInformation, 0, 0, L"LumoraSvc", text});
   }
@@ -380,6 +386,15 @@ TEST_F(FrameWorkerTest, OnlyASignalledPollMeansIdle) {
 // A set-up that does not start leaves the done mark set, so the next frame tries again. A
 // thread that cannot be started is reported with the system's reason, at most once a
 // second; a start refused because the stop has begun is no failure and says nothing.
+// Each answer holds up a camera: the worker runs above the process's other threads.
+TEST_F(FrameWorkerTest, TheWorkerRunsAboveNormalPriority) {
+  uint32_t error = 0;
+  std::thread([&error] { error = threads::RaiseCurrentThreadPriority(); }).join();
+  if (threads::PriorityRightMissing(error))
+    GTEST_SKIP() << "the system refuses to raise a thread's priority here (" << error << ")";
+  EXPECT_EQ(service_.priorityAtStart.load(), threads::kRaisedPriority);
+}
+
 TEST_F(FrameWorkerTest, ASetupThatDoesNotStartIsTriedAgainAndOnlyAFailureIsReported) {
   const std::string failed =
       "KoSDKServerImageEffectsThread, CreateThread of Setup_KOSDK_Effect_ThreadFunction failed "

@@ -1,0 +1,28 @@
+// The raised priority reaches the calling thread and no other.
+#include "os/thread_priority.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+TEST(ThreadPriority, OnlyTheCallingThreadIsRaised) {
+  ASSERT_EQ(threads::CurrentThreadPriority(), 0);
+  uint32_t error = 0;
+  int raised = 0;
+  std::thread worker([&] {
+    error = threads::RaiseCurrentThreadPriority();
+    raised = threads::CurrentThreadPriority();
+  });
+  worker.join();
+  if (threads::PriorityRightMissing(error)) {
+    EXPECT_EQ(raised, 0);
+    GTEST_SKIP() << "the system refuses to raise a thread's priority here (" << error << ")";
+  }
+  EXPECT_EQ(error, 0u);
+  EXPECT_EQ(raised, threads::kRaisedPriority);
+  EXPECT_EQ(threads::CurrentThreadPriority(), 0) << "a thread that did not ask was raised";
+}
+
+}  // namespace
