@@ -4,37 +4,15 @@
 // geometry and of a stream whose geometry keeps changing.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <thread>
 
 #include "frames/live_state_access.h"
 #include "frames/live_state_publisher.h"
 #include "frames/testing/running_frame_path.h"
 #include "koexp_standin_faults.h"
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<uint64_t> allocations{0};
-
-void* Allocate(std::size_t size) {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+#include "os/testing/counted_allocations.h"
 
 namespace frames {
 namespace {
@@ -82,17 +60,16 @@ TEST(FramePathAllocations, NoneWhileFramesGoRound) {
   // The first results build the scaler's column plans and the stand-in's buffers.
   ASSERT_GE(SendFrames(service, k1080p, 5000, 3), 3);
   const uint64_t requestsBefore = service.State().Counters.worker.requests.load();
-  allocations = 0;
-  counting = true;
+  kernel::testing::StartCountingAllocations();
   const int processedWhileCounted = SendFrames(service, k1080p, 300, 300);
   // Two more of the publisher's turns (every 200 ms) fall inside the count.
   const uint32_t seen = Published(region).sequence;
   while (Published(region).sequence < seen + 4) std::this_thread::yield();
-  counting = false;
+  const uint64_t allocations = kernel::testing::StopCountingAllocations();
 
   EXPECT_GT(processedWhileCounted, 10);
   EXPECT_GT(service.State().Counters.worker.requests.load(), requestsBefore);
-  EXPECT_EQ(allocations.load(), 0u);
+  EXPECT_EQ(allocations, 0u);
 }
 
 // Twelve 16:9 geometries from 1568x882 to 1920x1080, twice round: every one is scaled to
@@ -104,18 +81,17 @@ TEST(FramePathAllocations, NoneWhileTheGeometryKeepsChanging) {
   testing::RunningFramePath service(0x10101);
   ASSERT_TRUE(service.Running());
   ASSERT_GE(SendFrames(service, k1080p, 5000, 3), 3);
-  allocations = 0;
-  counting = true;
+  kernel::testing::StartCountingAllocations();
   int geometriesProcessed = 0;
   for (int round = 0; round < 2; ++round) {
     for (uint32_t k = 98; k <= 120; k += 2) {
       if (SendFrames(service, {16 * k, 9 * k, 16 * k, 1}, 1000, 1) == 1) ++geometriesProcessed;
     }
   }
-  counting = false;
+  const uint64_t allocations = kernel::testing::StopCountingAllocations();
 
   EXPECT_EQ(geometriesProcessed, 24);
-  EXPECT_EQ(allocations.load(), 0u);
+  EXPECT_EQ(allocations, 0u);
 }
 
 }  // namespace

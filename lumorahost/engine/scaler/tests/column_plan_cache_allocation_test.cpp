@@ -3,33 +3,11 @@
 // Every allocation of the process is counted while the cache finds plans.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
 #include "engine/scaler/column_plan_cache.h"
 #include "engine/scaler/nv12_scaler.h"
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<uint64_t> allocations{0};
-
-void* Allocate(std::size_t size) {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+#include "os/testing/counted_allocations.h"
 
 namespace {
 
@@ -49,13 +27,11 @@ TEST(ColumnPlanCacheAllocations, NoneForAnyWidths) {
       {1920, 1280},      {1280, 1920}, {1600, 800}, {800, 1600},
   };
   scaler::ColumnPlanCache plans;
-  allocations = 0;
-  counting = true;
+  kernel::testing::StartCountingAllocations();
   for (int round = 0; round < 2; ++round) {
     for (const auto& pair : pairs) plans.Find(pair.source, pair.destination);
   }
-  counting = false;
-  EXPECT_EQ(allocations.load(), 0u);
+  EXPECT_EQ(kernel::testing::StopCountingAllocations(), 0u);
 }
 
 }  // namespace

@@ -251,7 +251,9 @@ TEST_F(SetupThread, ConfiguresTheSdkOnlyBetweenTransforms) {
 
     EXPECT_EQ(SentConfigs().size(), c.configured ? 1u : 0u);
     EXPECT_EQ(configsWithTokenFree, 0) << "configured while the token was free";
-    if (c.transform == Transform::EndsSoon) EXPECT_EQ(configsBeside, 0);
+    if (c.transform == Transform::EndsSoon) {
+      EXPECT_EQ(configsBeside, 0);
+    }
     EXPECT_EQ(KoSDKEffectEnum.load(), c.configured ? 0x1u : 0x0u);
     EXPECT_EQ(isKoSDKSetupDone.load(), 1);
     const Strings messages = Messages();
