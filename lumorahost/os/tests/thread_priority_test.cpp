@@ -8,7 +8,8 @@
 namespace {
 
 TEST(ThreadPriority, OnlyTheCallingThreadIsRaised) {
-  ASSERT_EQ(threads::CurrentThreadPriority(), 0);
+  // Whatever the test runs at (a run under `nice` starts below normal).
+  const int before = threads::CurrentThreadPriority();
   uint32_t error = 0;
   int raised = 0;
   std::thread worker([&] {
@@ -17,12 +18,12 @@ TEST(ThreadPriority, OnlyTheCallingThreadIsRaised) {
   });
   worker.join();
   if (threads::PriorityRightMissing(error)) {
-    EXPECT_EQ(raised, 0);
+    EXPECT_EQ(raised, before);
     GTEST_SKIP() << "the system refuses to raise a thread's priority here (" << error << ")";
   }
   EXPECT_EQ(error, 0u);
   EXPECT_EQ(raised, threads::kRaisedPriority);
-  EXPECT_EQ(threads::CurrentThreadPriority(), 0) << "a thread that did not ask was raised";
+  EXPECT_EQ(threads::CurrentThreadPriority(), before) << "a thread that did not ask was raised";
 }
 
 }  // namespace
