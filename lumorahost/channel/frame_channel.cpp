@@ -95,20 +95,12 @@ bool CreateSharedMemory(FrameChannel& channel, const RecreateWait& wait, uint32_
 
 namespace {
 
-// A LOCAL event: the worker's and the processing thread's hand-shake, used by no other
-// process. One that exists already was made by another process, with that process's
-// access list: whoever holds it could set the "idle" signal at will and tear frames, so
-// it is refused, not taken over. The error of the event, 0 when it was made.
-uint32_t CreateLocalEvent(kernel::Event& event, const char* name, bool initiallySet) {
-  event = kernel::Event::Create(name, kernel::EventReset::Auto, initiallySet);
+// A LOCAL event; the error of the event, 0 when it was made.
+uint32_t CreateLocalEvent(kernel::Event& event, bool initiallySet) {
+  event = kernel::Event::CreateUnnamed(kernel::EventReset::Auto, initiallySet);
   if (!event) {
     LogMessageA("CreateEvent (Local) failed.GetLastError=%d.", static_cast<int>(event.Error()));
     return event.Error();
-  }
-  if (event.AlreadyExisted()) {
-    event = kernel::Event();
-    LogMessageA("CreateEvent (Local) refused: %s exists already, made by another process.\n", name);
-    return kernel::kErrorAlreadyExists;
   }
   return 0;
 }
@@ -116,11 +108,8 @@ uint32_t CreateLocalEvent(kernel::Event& event, const char* name, bool initially
 }  // namespace
 
 uint32_t CreateLocalEvents(FrameChannel& channel) {
-  if (const uint32_t error =
-          CreateLocalEvent(channel.hLocalEventStartProc, kLocalEventStartName, false)) {
-    return error;
-  }
-  return CreateLocalEvent(channel.hLocalEventCompleteProc, kLocalEventCompleteName, true);
+  if (const uint32_t error = CreateLocalEvent(channel.hLocalEventStartProc, false)) return error;
+  return CreateLocalEvent(channel.hLocalEventCompleteProc, true);
 }
 
 kernel::Event CreateOneInstanceMarker() {

@@ -14,8 +14,6 @@
 
 namespace channel {
 
-inline constexpr char kLocalEventStartName[] = "Global\\KVR_DMFT_LOCAL_EventStartProcess";
-inline constexpr char kLocalEventCompleteName[] = "Global\\KVR_DMFT_LOCAL_EventCompleteProcess";
 inline constexpr char kOneInstanceName[] = "Global\\KVR_DMFT_MUTEX_OneInstance";
 // Generic-all, inherited by objects and containers, for LocalSystem, LocalService, the
 // Administrators and interactive users; nobody else.
@@ -48,9 +46,10 @@ void SleepMilliseconds(uint32_t milliseconds);
 bool CreateSharedMemory(FrameChannel& channel, const RecreateWait& wait = SleepMilliseconds,
                         uint32_t* error = nullptr);
 
-// Creates the LOCAL pair: start not signalled, completion signalled, default security.
-// 0, or the error of the first that could not be made: kErrorAlreadyExists when one
-// existed already (another process made it; it is not used), each with its message.
+// Creates the LOCAL pair, start not signalled and completion signalled. Both are unnamed:
+// only the worker and the processing thread use them, and a name would let any process
+// that can open it set the processing thread's idle signal (and tear the frames) or take
+// the name first. 0, or the error of the first that could not be made, with its message.
 uint32_t CreateLocalEvents(FrameChannel& channel);
 
 // Creates the one-instance marker with the channel's security; the caller looks at the

@@ -15,13 +15,11 @@ FrameSizeCheck CheckFrameSize(const FrameGeometry& g) {
   if (g.mediaFormat == DMFT_FORMAT_YUY2) {
     const uint64_t pixels = uint64_t{g.width} * g.height;
     check.frameBytes = pixels > UINT64_MAX / 2 ? UINT64_MAX : pixels * 2;
-    check.pictureBytes = uint64_t{g.stride} * g.height;
   } else {
     const uint64_t plane = uint64_t{g.height} * g.stride;
     check.frameBytes = plane > UINT64_MAX / 3 ? UINT64_MAX : plane * 3 / 2;
-    check.pictureBytes = check.frameBytes;
   }
-  check.fits = check.frameBytes <= kMaxFrameBytes && check.pictureBytes <= kMaxFrameBytes;
+  check.fits = check.frameBytes <= kMaxFrameBytes;
   return check;
 }
 
@@ -38,9 +36,8 @@ bool FrameSizeRule::Apply(const FrameGeometry& g, uint32_t& frameSize) {
       refusalReported_ = tooLarge_.LogA(
           "Frame refused: %llu bytes exceed the channel's %u. ww=%u, hh=%u, stride=%u, "
           "MediaType=%u. Answered unchanged.\n",
-          static_cast<unsigned long long>(
-              check.frameBytes > check.pictureBytes ? check.frameBytes : check.pictureBytes),
-          kMaxFrameBytes, g.width, g.height, g.stride, g.mediaFormat);
+          static_cast<unsigned long long>(check.frameBytes), kMaxFrameBytes, g.width, g.height,
+          g.stride, g.mediaFormat);
     }
     return false;
   }

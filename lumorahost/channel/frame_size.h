@@ -20,13 +20,13 @@ struct FrameGeometry {
 };
 
 struct FrameSizeCheck {
-  uint64_t frameBytes;    // the frame's size by the rule, in 64 bits (saturated)
-  uint64_t pictureBytes;  // what the picture spans: the frame, or stride x height for YUY2
+  uint64_t frameBytes;  // the frame's size by the rule, in 64 bits (saturated)
   bool knownFormat;
-  bool fits;  // both within kMaxFrameBytes
+  bool fits;  // within kMaxFrameBytes
 };
 
-// The rule alone: NV12 and unknown formats height x stride x 3 / 2, YUY2 width x height x 2.
+// The rule alone: NV12 and unknown formats height x stride x 3 / 2, YUY2 width x height x 2
+// (a YUY2 frame is packed: its header's stride plays no part).
 FrameSizeCheck CheckFrameSize(const FrameGeometry& geometry);
 
 // The rule as the frame worker applies it to every request, with its messages: an

@@ -30,6 +30,8 @@ class Worker {
         stopRequested_(stopRequested),
         sizeRule_(clock),
         waitFailed_(clock),
+        setupCommand_(clock),
+        initCommand_(clock),
         unknownCommand_(clock),
         emptyInput_(clock),
         emptyAnswer_(clock),
@@ -97,7 +99,7 @@ class Worker {
         // after this, must not end it.
         setupPeriod_ = setupPeriod_ == INT32_MAX ? 1 : setupPeriod_ + 1;
         state_.Frame.isSetupInProgress.store(setupPeriod_);
-        LogMessageA(
+        setupCommand_.LogA(
             "%s, case CMD_SETUP: FrameMediaFormat=%d, ww=%d, hh=%d, stride=%d, "
             "isKoSDKSetupDone=%d\n",
             kWorkerName, static_cast<int>(geometry.mediaFormat), static_cast<int>(geometry.width),
@@ -105,7 +107,7 @@ class Worker {
             state_.isKoSDKSetupDone.load());
         break;
       case CMD_INIT:
-        LogMessageA("Server: pDMFTSharedData->dwCmd=CMD_INIT.\n");
+        initCommand_.LogA("Server: pDMFTSharedData->dwCmd=CMD_INIT.\n");
         break;
       case CMD_PROCESS:
         // A frame beyond the buffers is answered untouched (the size rule reported it).
@@ -217,7 +219,10 @@ class Worker {
   // The frame last handed over; the worker is the only writer of the input buffers.
   HandedFrame handed_{};
   int32_t setupPeriod_ = 0;  // the number of the last CMD_SETUP's period
+  // A peer may send any command on every request: each kind's message is a repeating one.
   diagnostics::RepeatedMessage waitFailed_;
+  diagnostics::RepeatedMessage setupCommand_;
+  diagnostics::RepeatedMessage initCommand_;
   diagnostics::RepeatedMessage unknownCommand_;
   diagnostics::RepeatedMessage emptyInput_;
   diagnostics::RepeatedMessage emptyAnswer_;

@@ -27,11 +27,12 @@ std::vector<Header> ExtremeHeaders() {
 uint64_t WritableBytes(const Header& h) {
   // A format the service does not know is answered with its input, untouched.
   if (h.format != DMFT_FORMAT_NV12 && h.format != DMFT_FORMAT_YUY2) return 0;
-  // Each product of two fields fits in 64 bits; once both are within the channel's size,
-  // the frame's size made from them cannot overflow.
-  const uint64_t pixels = h.format == DMFT_FORMAT_YUY2 ? uint64_t{h.width} * h.height : 0;
-  const uint64_t plane = uint64_t{h.height} * h.stride;  // for YUY2, what the picture spans
-  if (pixels > DMFT_MAX_FRAME_BYTES || plane > DMFT_MAX_FRAME_BYTES) return 0;
+  // Each product of two fields fits in 64 bits; once it is within the channel's size, the
+  // frame's size made from it cannot overflow. A YUY2 frame is packed: its stride plays
+  // no part.
+  const uint64_t product =
+      h.format == DMFT_FORMAT_YUY2 ? uint64_t{h.width} * h.height : uint64_t{h.height} * h.stride;
+  if (product > DMFT_MAX_FRAME_BYTES) return 0;
   const uint64_t frame = dmft_sim::FrameBytes(h);
   return frame <= DMFT_MAX_FRAME_BYTES ? frame : 0;
 }

@@ -19,8 +19,9 @@ using Header = dmft_sim::Geometry;
 std::vector<Header> ExtremeHeaders();
 
 // The bytes of frameData that the service may write in answer to a CMD_PROCESS with this
-// header: the frame as the channel counts it when it fits and its format is NV12 or YUY2,
-// none when it is refused (too large, or of a format the service does not process).
+// header: the frame as the channel counts it (YUY2 packed, whatever the stride) when it
+// fits and its format is NV12 or YUY2, none when it is refused (too large, or of a format
+// the service does not process).
 uint64_t WritableBytes(const Header& header);
 
 }  // namespace dmft_hostile

@@ -178,6 +178,20 @@ GroupReport HostileRun::UnknownCommands(uint32_t repeats) {
   return report;
 }
 
+GroupReport HostileRun::PaddedYuy2(uint32_t rounds) {
+  GroupReport report{"padded YUY2"};
+  // The larger frame leaves its bytes in the buffers beyond the padded frames' packed ones.
+  const dmft_sim::Geometry larger{640, 480, 1280, DMFT_FORMAT_YUY2};
+  const dmft_sim::Geometry padded[] = {{320, 240, 1280, DMFT_FORMAT_YUY2},
+                                       {320, 240, 4096, DMFT_FORMAT_YUY2}};
+  for (uint32_t round = 0; round < rounds; ++round) {
+    SendFrame(larger, report);
+    for (int i = 0; i < 3; ++i) SendFrame(padded[round % 2], report);
+  }
+  report.served = Serve();
+  return report;
+}
+
 GroupReport HostileRun::DyingPeers(const DyingPeer& die) {
   GroupReport report{"dying peers"};
   report.served = true;

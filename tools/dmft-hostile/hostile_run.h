@@ -50,6 +50,9 @@ class HostileRun {
   GroupReport Headers(const std::vector<Header>& headers);
   GroupReport CommandsOutOfOrder();
   GroupReport UnknownCommands(uint32_t repeats);
+  // YUY2 frames whose header gives a stride wider than their packed rows, after larger
+  // frames: every answer must be a whole frame of its own geometry.
+  GroupReport PaddedYuy2(uint32_t rounds);
   GroupReport DyingPeers(const DyingPeer& die);
 
  private:

@@ -32,9 +32,10 @@ std::string Hex(uint32_t value) {
   return text;
 }
 
-// The value of `text` when it is a number from `lowest` to `highest`, else -1.
+// The value of `text` when it is a number from `lowest` to `highest` in at most two
+// digits without a leading zero, else -1.
 long Value(const std::string& text, uint32_t lowest, uint32_t highest) {
-  if (text.empty() || text.size() > 2) return -1;
+  if (text.empty() || text.size() > 2 || (text.size() > 1 && text[0] == '0')) return -1;
   long value = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return -1;
@@ -84,6 +85,17 @@ ParsedEffects ParseEffects(const std::vector<std::string>& names) {
     }
     parsed.word |= effect->onBit;
     if (effect->kind != ValueKind::None) parsed.word |= selection::EncodeValue(*effect, value);
+  }
+  // A word that only sets the mode or lighting would have the service hand every frame to
+  // the SDK with nothing on.
+  const uint32_t segmentation = selection::kBlurBit | selection::kReplacementBit;
+  if ((given & selection::kModeBits) != 0 && (given & segmentation) == 0) {
+    return Refused("mode sets how blur or replacement finds the background: give it with one "
+                   "of them");
+  }
+  if ((given & (segmentation | selection::kFramingBit | selection::kBeautyBit)) == 0) {
+    return Refused("no effect named: give blur, replacement, framing or beauty (off selects "
+                   "none)");
   }
   return parsed;
 }

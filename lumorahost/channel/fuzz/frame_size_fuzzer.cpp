@@ -1,6 +1,6 @@
 // Any 24-byte header through the frame-size rule as the frame worker applies it: a size
-// that is let through must be the rule's, and keep every copy and every picture inside
-// the frame buffers.
+// that is let through must be the rule's, computed where nothing wraps, and keep every
+// copy inside the frame buffers.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,13 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t frameSize = 0;
   if (!rule.Apply({width, height, stride, format}, frameSize)) return 0;
 
+  // The oracle's sizes in 128 bits, where no product of the header's fields can wrap.
+  using Wide = unsigned __int128;
   const bool packed = format == DMFT_FORMAT_YUY2;
-  const uint64_t expected =
-      packed ? uint64_t{width} * height * 2 : uint64_t{height} * stride * 3 / 2;
-  const uint64_t picture = packed ? uint64_t{stride} * height : expected;
-  if (frameSize != expected || frameSize > channel::kMaxFrameBytes ||
-      picture > channel::kMaxFrameBytes) {
-    std::abort();
-  }
+  const Wide expected = packed ? Wide{width} * height * 2 : Wide{height} * stride * 3 / 2;
+  if (expected > channel::kMaxFrameBytes || frameSize != expected) std::abort();
   return 0;
 }

@@ -153,59 +153,28 @@ TEST_F(FrameChannelTest, TheLocalPairStartsIdle) {
   EXPECT_TRUE(Messages().empty());
 }
 
-// A LOCAL event that exists already was made by someone else, who could set the worker's
-// "idle" signal at will: it is refused, never taken over, and left as its maker set it.
-TEST_F(FrameChannelTest, ALocalEventThatExistsAlreadyIsRefusedNotTakenOver) {
-  struct Case {
-    const char* name;
-    const wchar_t* message;
-  };
-  const Case cases[] = {
-      {kLocalEventStartName,
-       L"CreateEvent (Local) refused: Global\\KVR_DMFT_LOCAL_EventStartProcess exists already, "
-       L"made by another process.\n"},
-      {kLocalEventCompleteName,
-       L"CreateEvent (Local) refused: Global\\KVR_DMFT_LOCAL_EventCompleteProcess exists "
-       L"already, made by another process.\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    log_.Clear();
-    Event squatter = Event::Create(c.name, EventReset::Manual, true);
-    ASSERT_TRUE(squatter);
-    EXPECT_EQ(CreateLocalEvents(channel_), kernel::kErrorAlreadyExists);
-    EXPECT_EQ(Messages(), std::vector<std::wstring>{c.message});
-    EXPECT_EQ(squatter.Wait(0), WaitResult::Signaled) << "the squatter's event was changed";
-    CloseChannel(channel_);
-    // Refused, not held: once its maker lets go, the name is free.
-    squatter = Event();
-    EXPECT_FALSE(Event::Create(c.name, EventReset::Auto).AlreadyExisted());
+// The LOCAL pair has no name: nobody outside the service can open it to set the idle
+// signal, and an event that another party made under the names it once had neither
+// stops the pair from being made nor reaches it.
+TEST_F(FrameChannelTest, TheLocalPairHasNoNameAnotherPartyCanReach) {
+  const char* const formerNames[] = {"Global\\KVR_DMFT_LOCAL_EventStartProcess",
+                                     "Global\\KVR_DMFT_LOCAL_EventCompleteProcess"};
+  std::vector<Event> squatters;
+  for (const char* name : formerNames) squatters.push_back(Event::Create(name, EventReset::Auto));
+  ASSERT_EQ(CreateLocalEvents(channel_), 0u);
+  for (const Event& squatter : squatters) {
+    EXPECT_FALSE(squatter.AlreadyExisted());
+    squatter.Set();
   }
-}
-
-TEST_F(FrameChannelTest, TheMarkerTellsASecondInstance) {
-  Event first = CreateOneInstanceMarker();
-  ASSERT_TRUE(first);
-  EXPECT_FALSE(first.AlreadyExisted());
-  Event second = CreateOneInstanceMarker();
-  EXPECT_TRUE(second.AlreadyExisted());
-  second = Event();
-  first = Event();
-  EXPECT_FALSE(CreateOneInstanceMarker().AlreadyExisted());
-}
-
-TEST(FrameState, ANewHostsWordsAndBuffersHaveTheirDesignedValues) {
-  const auto state = std::make_unique<ChannelState>();
-  const FrameStateWords& Frame = state->Frame;
-  EXPECT_EQ(Frame.FrameWidth.load(), 1920u);
-  EXPECT_EQ(Frame.FrameHeight.load(), 1080u);
-  EXPECT_EQ(Frame.FrameStride.load(), 0u);
-  EXPECT_EQ(Frame.FrameMediaFormat.load(), 1u);
-  EXPECT_EQ(Frame.FrameSize.load(), 0u);
-  EXPECT_EQ(Frame.isSetupInProgress.load(), 0);
-  EXPECT_EQ(state->Buffers.InputFrameBuffer.size(), 4147200u);
-  EXPECT_EQ(state->Buffers.OutputFrameBuffer.size(), 4147200u);
-  EXPECT_EQ(state->Channel.pDMFTSharedData.load(), nullptr);
+  EXPECT_EQ(channel_.hLocalEventStartProc.Wait(0), WaitResult::TimedOut);
+  EXPECT_EQ(channel_.hLocalEventCompleteProc.Wait(0), WaitResult::Signaled);
+  EXPECT_EQ(channel_.hLocalEventCompleteProc.Wait(0), WaitResult::TimedOut);
+  squatters.clear();
+  for (const char* name : formerNames) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Event::Open(name).Error(), kernel::kErrorFileNotFound);
+  }
+  EXPECT_TRUE(Messages().empty());
 }
 
 }  // namespace

@@ -100,18 +100,13 @@ TEST_F(FrameChannelWin32, NamesTakenByOtherObjectsAreReported) {
   log_.Clear();
   {
     Squatter start(DMFT_EVENT_START_PROCESS);
-    Squatter local(kLocalEventCompleteName);
     // A channel event that cannot be created is reported and the start goes on.
     EXPECT_TRUE(CreateSharedMemory(channel_));
     EXPECT_FALSE(channel_.hEventStartProc);
     EXPECT_TRUE(channel_.hEventCompleteProc);
-    EXPECT_EQ(CreateLocalEvents(channel_), 6u);
-    EXPECT_TRUE(channel_.hLocalEventStartProc);
-    EXPECT_FALSE(channel_.hLocalEventCompleteProc);
     EXPECT_EQ(Messages(),
               (std::vector<std::wstring>{L"CreateEvent failed.GetLastError=6 \n",
-                                         L"Exist CreateSharedMemory function. ==> All OK.\n",
-                                         L"CreateEvent (Local) failed.GetLastError=6."}));
+                                         L"Exist CreateSharedMemory function. ==> All OK.\n"}));
   }
 }
 

@@ -48,10 +48,12 @@ TEST(FrameSize, RuleAndCapacity) {
       // Beyond even 64 bits: the size saturates.
       {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}, UINT64_MAX, false, false},
       {{0xFFFFFFFFu, 0xFFFFFFFFu, 1, 2}, UINT64_MAX, true, false},
-      // YUY2 whose picture (stride x height) exceeds the buffers, though its size fits.
-      {{640, 480, 0xFFFFFFFFu, 2}, 614400, true, false},
-      {{640, 480, 8641, 2}, 614400, true, false},
-      {{640, 480, 8640, 2}, 614400, true, true},
+      // A luma plane between UINT64_MAX / 3 and UINT64_MAX / 2 bytes: x 3 would wrap.
+      {{1920, 4294901823u, 1431677590u, 1}, UINT64_MAX, true, false},
+      // YUY2 is packed: its size and what it spans are width x height x 2, whatever the
+      // stride.
+      {{640, 480, 0xFFFFFFFFu, 2}, 614400, true, true},
+      {{640, 480, 8641, 2}, 614400, true, true},
   };
   for (const Case& c : cases) {
     const FrameGeometry& g = c.geometry;
@@ -88,7 +90,7 @@ TEST_F(FrameSizeRuleTest, AnUnknownFormatIsReportedAndSizedAsNv12) {
 TEST_F(FrameSizeRuleTest, AFrameThatDoesNotFitIsRefusedAndReportedOncePerGeometry) {
   uint32_t size = 12345;
   const FrameGeometry tall{1920, 1081, 3840, 2};
-  const FrameGeometry wide{640, 480, 9000, 2};
+  const FrameGeometry wide{2880, 1000, 2880, 1};
   fakeNowMs = 10000;
   EXPECT_FALSE(rule_.Apply(tall, size));
   EXPECT_FALSE(rule_.Apply(tall, size));
@@ -108,10 +110,10 @@ TEST_F(FrameSizeRuleTest, AFrameThatDoesNotFitIsRefusedAndReportedOncePerGeometr
             (std::vector<std::wstring>{
                 L"Frame refused: 4151040 bytes exceed the channel's 4147200. ww=1920, hh=1081, "
                 L"stride=3840, MediaType=2. Answered unchanged.\n",
-                L"Frame refused: 4320000 bytes exceed the channel's 4147200. ww=640, hh=480, "
-                L"stride=9000, MediaType=2. Answered unchanged.\n",
-                L"Frame refused: 4320000 bytes exceed the channel's 4147200. ww=640, hh=480, "
-                L"stride=9000, MediaType=2. Answered unchanged.\n",
+                L"Frame refused: 4320000 bytes exceed the channel's 4147200. ww=2880, hh=1000, "
+                L"stride=2880, MediaType=1. Answered unchanged.\n",
+                L"Frame refused: 4320000 bytes exceed the channel's 4147200. ww=2880, hh=1000, "
+                L"stride=2880, MediaType=1. Answered unchanged.\n",
                 L"Frame refused: 4151040 bytes exceed the channel's 4147200. ww=1920, hh=1081, "
                 L"stride=3840, MediaType=2. Answered unchanged.\n(left out 10 times since it was "
                 L"last written)\n"}));
@@ -123,7 +125,7 @@ TEST_F(FrameSizeRuleTest, AFrameThatDoesNotFitIsRefusedAndReportedOncePerGeometr
 TEST_F(FrameSizeRuleTest, ARefusalHeldBackByTheRepeatRuleIsReportedLater) {
   uint32_t size = 0;
   const FrameGeometry tall{1920, 1081, 3840, 2};
-  const FrameGeometry wide{640, 480, 9000, 2};
+  const FrameGeometry wide{2880, 1000, 2880, 1};
   fakeNowMs = 50000;
   EXPECT_FALSE(rule_.Apply(tall, size));
   for (int i = 0; i < 300; ++i, fakeNowMs += 33) EXPECT_FALSE(rule_.Apply(wide, size));
@@ -131,8 +133,8 @@ TEST_F(FrameSizeRuleTest, ARefusalHeldBackByTheRepeatRuleIsReportedLater) {
             (std::vector<std::wstring>{
                 L"Frame refused: 4151040 bytes exceed the channel's 4147200. ww=1920, hh=1081, "
                 L"stride=3840, MediaType=2. Answered unchanged.\n",
-                L"Frame refused: 4320000 bytes exceed the channel's 4147200. ww=640, hh=480, "
-                L"stride=9000, MediaType=2. Answered unchanged.\n(left out 31 times since it "
+                L"Frame refused: 4320000 bytes exceed the channel's 4147200. ww=2880, hh=1000, "
+                L"stride=2880, MediaType=1. Answered unchanged.\n(left out 31 times since it "
                 L"was last written)\n"}));
 }
 

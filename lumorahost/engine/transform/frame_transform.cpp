@@ -131,7 +131,7 @@ TransformResult FrameTransformer::Transform(const TransformFrame& frame, Variant
   const KoExpContext context = Sdk.hKoContext.load();
   const bool processable = variant == Variant::Resize
                                ? ProcessableNV12(frame.width, frame.height, frame.stride)
-                               : ProcessablePacked(frame.width, frame.height, frame.stride);
+                               : ProcessablePacked(frame.width, frame.height, frame.frameSize);
   if (sdk == nullptr || context == nullptr || !processable) {
     CopyThrough(frame);
     return TransformResult::PassedThrough;
@@ -177,10 +177,16 @@ TransformResult FrameTransformer::Transform(const TransformFrame& frame, Variant
     SdkInputImage.data = const_cast<uint8_t*>(frame.input);  // the SDK only reads its input
     SdkOutputImage.data = frame.output;
   }
+  // The 2-byte format's frame is packed whatever its header's stride says: the channel
+  // copies width x 2 bytes a row, and rows at a wider stride would reach past the frame
+  // into bytes of earlier ones.
+  const int32_t sdkStride = size.scaled                  ? size.width
+                            : variant == Variant::Resize ? frame.stride
+                                                         : frame.width * 2;
   for (KoExpVimaImage* image : {&SdkInputImage, &SdkOutputImage}) {
     image->width = size.width;
     image->height = size.height;
-    image->stride = size.scaled ? size.width : frame.stride;
+    image->stride = sdkStride;
   }
   SdkOutputImage.format = SdkInputImage.format;
 

@@ -24,7 +24,9 @@ struct TransformFrame {
   uint32_t frameSize;   // bytes of the frame in `input`, as the channel sized it
   int32_t imageFormat;  // the SDK's pixel format: 5 NV12, 6 the 2-byte format
   const uint8_t* input;
-  uint8_t* output;  // at least frameSize bytes; for the SDK, stride x rows of the picture
+  // At least frameSize bytes: NV12 the picture's rows at the stride, the 2-byte format
+  // packed rows of twice the width.
+  uint8_t* output;
 };
 
 enum class TransformResult {

@@ -28,8 +28,9 @@ bool ProcessableNV12(int32_t width, int32_t height, int32_t stride) {
                           ScalerWritesFrame(size.width, size.height, width, height));
 }
 
-bool ProcessablePacked(int32_t width, int32_t height, int32_t stride) {
-  return width >= 2 && height >= 1 && width % 2 == 0 && int64_t{stride} >= int64_t{width} * 2;
+bool ProcessablePacked(int32_t width, int32_t height, uint32_t frameBytes) {
+  return width >= 2 && height >= 1 && width % 2 == 0 &&
+         int64_t{width} * 2 * height <= int64_t{frameBytes};
 }
 
 }  // namespace engine

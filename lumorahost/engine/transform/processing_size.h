@@ -17,11 +17,13 @@ struct ProcessingSize {
 ProcessingSize NV12ProcessingSize(int32_t width, int32_t height);
 
 // Whether a frame's geometry describes a picture the SDK can be given: positive even
-// sizes, and rows that fit in the stride (NV12 at least width bytes, the 2-byte format at
-// least twice the width). An NV12 frame that is scaled must also be one the scaler writes
-// whole in both directions: the frame and its processing size each at least 8 x 8 and at
-// most 65535 x 65535. Anything else passes through untouched by the SDK.
+// sizes, and for NV12 rows that fit in the stride. The 2-byte format's frame is packed
+// (rows of twice the width, as the channel sizes it), so its header's stride plays no
+// part; its picture must lie within the frame's bytes (a format the channel sized by
+// another rule may be shorter). An NV12 frame that is scaled must also be one the scaler writes whole in both
+// directions: the frame and its processing size each at least 8 x 8 and at most
+// 65535 x 65535. Anything else passes through untouched by the SDK.
 bool ProcessableNV12(int32_t width, int32_t height, int32_t stride);
-bool ProcessablePacked(int32_t width, int32_t height, int32_t stride);
+bool ProcessablePacked(int32_t width, int32_t height, uint32_t frameBytes);
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,6 +125,36 @@ TEST_F(LumorahostTest, SwitchesThatAreNotInstallOrRemoveEndSilently) {
     EXPECT_EQ(result.exitCode, 0u) << arguments;
     EXPECT_EQ(result.out, "") << arguments;
   }
+}
+
+constexpr char kEffectsKey[] = "SOFTWARE\\Norvane\\Display\\DMFT";
+
+// A REG_DWORD of the effects key; nothing when it is missing.
+std::optional<DWORD> EffectsValue(const char* name) {
+  DWORD value = 0;
+  DWORD size = sizeof value;
+  if (::RegGetValueA(HKEY_LOCAL_MACHINE, kEffectsKey, name, RRF_RT_REG_DWORD, nullptr, &value,
+                     &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The install leaves the effects key with the selection and kelpie_Dbg at 0 where they are
+// missing, and keeps values that are there.
+TEST_F(LumorahostTest, InstallMakesTheEffectsKeyAndKeepsItsValues) {
+  ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEffectsKey);
+  ASSERT_EQ(Lumorahost("-install").exitCode, 0u);
+  EXPECT_EQ(EffectsValue("KoSDKEffectEnum"), std::optional<DWORD>(0));
+  EXPECT_EQ(EffectsValue("kelpie_Dbg"), std::optional<DWORD>(0));
+  ASSERT_EQ(Lumorahost("-remove").exitCode, 0u);
+
+  ASSERT_TRUE(wine_testing::SetMachineDword(kEffectsKey, "KoSDKEffectEnum", 0x21));
+  ::RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kEffectsKey, "kelpie_Dbg");
+  ASSERT_EQ(Lumorahost("-install").exitCode, 0u);
+  EXPECT_EQ(EffectsValue("KoSDKEffectEnum"), std::optional<DWORD>(0x21));
+  EXPECT_EQ(EffectsValue("kelpie_Dbg"), std::optional<DWORD>(0));
+  ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEffectsKey);
 }
 
 TEST_F(LumorahostTest, InstallRegistersTheServiceAndItsEventSources) {

@@ -6,6 +6,7 @@
 #include "entry/failure_line.h"
 #include "entry/service_removal.h"
 #include "entry/win32/control_manager_service.h"
+#include "entry/win32/effects_settings.h"
 #include "os/win32/unique_handle.h"
 
 namespace entry::win32 {
@@ -60,6 +61,13 @@ uint32_t InstallService(ServiceConfigWriter& configWriter, EventSources& sources
     out << kServiceName
         << L" is installed, but its event sources are incomplete: Event Viewer shows their "
            L"entries without text.\n";
+    return code;
+  }
+  if (const uint32_t code = CreateEffectsSettings()) {
+    WriteFailure(out, L"RegCreateKeyEx", code);
+    out << kServiceName
+        << L" is installed, but HKLM\\SOFTWARE\\Norvane\\Display\\DMFT could not be made: the "
+           L"service selects no effect until it exists.\n";
     return code;
   }
   out << kServiceName << L" is installed.\n";

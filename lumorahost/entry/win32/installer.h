@@ -26,7 +26,9 @@ inline constexpr DWORD kRestartDelaysMs[] = {5000, 30000, 60000};
 // that failed. The recovery settings of a new service go through `configWriter`, its
 // event-log sources through `sources`. A refused recovery setting is only written: the
 // service runs without it (Wine keeps none). A refused event source fails the install, the
-// service staying registered: Event Viewer would show its entries without their text.
+// service staying registered: Event Viewer would show its entries without their text. The
+// install also makes the effects key with the selection 0 and kelpie_Dbg 0 where they are
+// missing (values there are kept); a refusal fails the install the same way.
 uint32_t InstallService(ServiceConfigWriter& configWriter, EventSources& sources,
                         std::wostream& out);
 // Stops the service if it runs and deletes it with its sources; see StopAndDelete.

@@ -212,6 +212,32 @@ TEST_F(FrameWorkerTest, CommandsOtherThanFramesAreAnsweredWithoutTouchingTheFram
                 "Server: Unknown cmd type, pDMFTSharedData->dwCmd=3.\n"}));
 }
 
+// A peer that sends the same command on every request: each command's message is
+// written the first time, then at most once a second with the count of those left out.
+TEST_F(FrameWorkerTest, ACommandSentOnEveryRequestIsWrittenAtMostOnceASecond) {
+  struct Case {
+    uint32_t command;
+    std::string message;
+  };
+  const Case cases[] = {
+      {CMD_INIT, "Server: pDMFTSharedData->dwCmd=CMD_INIT.\n"},
+      {CMD_SETUP,
+       "KoSDKServerImageEffectsThread, case CMD_SETUP: FrameMediaFormat=2, ww=64, hh=32, "
+       "stride=128, isKoSDKSetupDone=1\n"},
+      {7, "Server: Unknown cmd type, pDMFTSharedData->dwCmd=7.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    messageClockMs += 10000;
+    for (int i = 0; i < 1000; ++i) Request(c.command, kSmallPacked, 5);
+    messageClockMs += 1000;
+    Request(c.command, kSmallPacked, 5);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              c.message, c.message + "(left out 999 times since it was last "
+                                                     "written)\n"}));
+  }
+}
+
 TEST_F(FrameWorkerTest, WithoutEffectsAFrameComesBackUnchanged) {
   EXPECT_EQ(Request(CMD_PROCESS, kVga, 50), Frame(kVga, 50));
   EXPECT_TRUE(NothingHanded());
@@ -251,7 +277,7 @@ TEST_F(FrameWorkerTest, EveryAnswerIsCountedByWhatItWas) {
   FinishHandedFrame(104);
   Request(CMD_PROCESS, kVga, 5);                // the result of 4
   Request(CMD_PROCESS, {640, 480, 640, 7}, 6);  // unknown format: refused
-  record_->dwStride = 9000;
+  record_->dwHeight = 5000;
   record_->dwMediaFormat = 2;
   record_->dwCmd = CMD_PROCESS;
   start_.Set();  // beyond the buffers: refused

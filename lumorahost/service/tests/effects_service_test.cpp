@@ -353,32 +353,6 @@ TEST_F(SampleServiceTest, AShutdownGivesUpOnAThreadWithinItsOwnBound) {
   EXPECT_FALSE(service.ThreadsLeftRunning());
 }
 
-// An early end of the start after a thread was started: the start fails with its own
-// cause, and a thread that does not end is named with what it keeps held.
-TEST_F(SampleServiceTest, AnEarlyEndWhoseThreadDoesNotEndFailsWithItsCauseAndNamesTheThread) {
-  // The LOCAL start event cannot be made: another kind of object holds its name.
-  const kernel::SharedRegion squatter =
-      kernel::SharedRegion::Create(channel::kLocalEventStartName, 64);
-  ASSERT_TRUE(squatter);
-  watcher_.watcherEnds = false;
-  CSampleService service(L"LumoraSvc", *state_, system_, watcher_, milliseconds(200));
-  service.HandleStart(0, nullptr);
-
-  EXPECT_EQ(service.Status().dwCurrentState, 1u);
-  EXPECT_EQ(service.Status().dwWin32ExitCode, 6u);
-  ExpectInOrder({"Lumora thread is monitoring registry change...",
-                 "LumoraSvc OnStart, MonitorRegistryKey has not ended within 200 ms: the "
-                 "one-instance marker, the effects SDK and the channel stay open.\n",
-                 "Service Start failed. failed w/err 0x00000006"});
-  EXPECT_TRUE(service.ThreadsLeftRunning());
-  EXPECT_TRUE(channel::CreateOneInstanceMarker().AlreadyExisted());
-
-  watcher_.watcherEnds = true;
-  service.HandleStop();
-  EXPECT_FALSE(service.ThreadsLeftRunning());
-  EXPECT_FALSE(channel::CreateOneInstanceMarker().AlreadyExisted());
-}
-
 // A DMFT that keeps sending through the stop, with blur on: every answer is whole, one
 // frame's bytes and no other's (each request's frame is uniform, of a value of its own,
 // and blur leaves a uniform frame as it is), either its own or an earlier request's
@@ -458,8 +432,8 @@ TEST_F(SampleServiceTest, TheWorkerAnswersWhileTheEventLogHoldsItsMessages) {
   kernel::Event start = kernel::Event::Open(DMFT_EVENT_START_PROCESS);
   kernel::Event complete = kernel::Event::Open(DMFT_EVENT_COMPLETE_PROCESS);
   int answered = 0;
-  for (int i = 0; i < 3; ++i) {
-    record->dwCmd = CMD_INIT;
+  for (const uint32_t command : {uint32_t{CMD_INIT}, uint32_t{CMD_SETUP}, 3u}) {
+    record->dwCmd = command;
     start.Set();
     if (complete.Wait(10000) == kernel::WaitResult::Signaled) ++answered;
   }
@@ -469,7 +443,9 @@ TEST_F(SampleServiceTest, TheWorkerAnswersWhileTheEventLogHoldsItsMessages) {
   // The stop writes what the worker said, all of it.
   service.HandleStop();
   EXPECT_EQ(service.Status().dwCurrentState, 1u);
-  EXPECT_EQ(Count(initText), 3u);
+  EXPECT_EQ(Count(initText), 1u);
+  EXPECT_EQ(Count("KoSDKServerImageEffectsThread, case CMD_SETUP: "), 1u);
+  EXPECT_EQ(Count("Server: Unknown cmd type, pDMFTSharedData->dwCmd=3.\n"), 1u);
 }
 
 TEST_F(SampleServiceTest, ARequestThatCameAfterTheWorkerLeftIsAnsweredByTheStop) {

@@ -126,43 +126,40 @@ TEST(ForegroundHost, AStartWhileAnotherProcessHoldsTheRegionFails) {
   EXPECT_EQ(host.out.find("Lumora thread is monitoring"), std::string::npos);
 }
 
-// A LOCAL event's name held by another process, by another kind of object or by an
-// event that the service would otherwise take over with its maker's access list: the
-// start ends with the code, and what it created is gone.
-TEST(ForegroundHost, ALocalEventNameHeldByAnotherProcessFailsTheStartWithItsCode) {
-  struct Case {
-    const char* kind;
-    bool event;
-    uint32_t code;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"a mutex", false, ERROR_INVALID_HANDLE, "CreateEvent (Local) failed.GetLastError=6."},
-      {"an event", true, ERROR_ALREADY_EXISTS,
-       "CreateEvent (Local) refused: Global\\KVR_DMFT_LOCAL_EventStartProcess exists already, "
-       "made by another process.\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
-    kernel::win32::UniqueKernelHandle squatter(
-        c.event ? ::CreateEventA(nullptr, FALSE, TRUE, channel::kLocalEventStartName)
-                : ::CreateMutexA(nullptr, FALSE, channel::kLocalEventStartName));
-    ASSERT_TRUE(squatter);
-    const wine_testing::ChildResult host = wine_testing::RunChild(ForegroundHost());
-    if (c.event) {
-      EXPECT_EQ(::WaitForSingleObject(squatter.get(), 0), WAIT_OBJECT_0)
-          << "the squatter's event was changed";
-    }
-    squatter.reset();
-    EXPECT_EQ(host.exitCode, c.code) << host.out;
-    EXPECT_NE(host.out.find(c.message), std::string::npos) << host.out;
-    EXPECT_EQ(host.out.find(kRunning), std::string::npos);
-    // What the start created is gone: the region can be made again.
-    kernel::SharedRegion region =
-        kernel::SharedRegion::Create(DMFT_SHARED_MEMORY_NAME, DMFT_SHARED_MEMORY_BYTES);
-    EXPECT_TRUE(region);
-    EXPECT_FALSE(region.AlreadyExisted());
+// The LOCAL pair is the host's own: objects that another process holds under the names
+// it once had do not stop the start, and while the host runs no other process can open
+// either name.
+TEST(ForegroundHost, NoOtherProcessCanOpenTheLocalPair) {
+  constexpr const char* kFormerStart = "Global\\KVR_DMFT_LOCAL_EventStartProcess";
+  constexpr const char* kFormerComplete = "Global\\KVR_DMFT_LOCAL_EventCompleteProcess";
+  {
+    const kernel::win32::UniqueKernelHandle event(
+        ::CreateEventA(nullptr, FALSE, TRUE, kFormerStart));
+    const kernel::win32::UniqueKernelHandle mutex(::CreateMutexA(nullptr, FALSE, kFormerComplete));
+    ASSERT_TRUE(event && mutex);
+    ConsoleProgram host(ForegroundHost());
+    ASSERT_TRUE(host.WaitForOutput(kRunning, 30000)) << host.Output();
+    EXPECT_EQ(::WaitForSingleObject(event.get(), 0), WAIT_OBJECT_0)
+        << "the host took the other process's event";
+    host.CloseInput();
+    uint32_t code = 99;
+    ASSERT_TRUE(host.WaitForExit(30000, code));
+    EXPECT_EQ(code, 0u) << host.Output();
   }
+  ConsoleProgram host(ForegroundHost());
+  ASSERT_TRUE(host.WaitForOutput(kRunning, 30000)) << host.Output();
+  for (const char* name : {kFormerStart, kFormerComplete}) {
+    SCOPED_TRACE(name);
+    const kernel::win32::UniqueKernelHandle opened(
+        ::OpenEventA(EVENT_MODIFY_STATE | SYNCHRONIZE, FALSE, name));
+    const DWORD error = ::GetLastError();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  }
+  host.CloseInput();
+  uint32_t code = 99;
+  ASSERT_TRUE(host.WaitForExit(30000, code));
+  EXPECT_EQ(code, 0u) << host.Output();
 }
 
 TEST(ForegroundHost, TheStopReleasesADmftThatKeepsSending) {

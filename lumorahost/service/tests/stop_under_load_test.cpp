@@ -51,13 +51,12 @@ TEST(StopUnderLoad, TheStopLeavesTheIdleTokenToTheProcessingThread) {
   state->NewKoSDKEffectEnum.store(0x1);
   service::testing::SettledHostSystem system;
   service::testing::StillSelection watcher;
-  kernel::Event idle;
+  const kernel::Event& idle = state->Channel.hLocalEventCompleteProc;
   std::atomic<int> tokenAtWake{-1};
   watcher.onWake = [&] { tokenAtWake = idle.Wait(0) == kernel::WaitResult::Signaled ? 1 : 0; };
   CSampleService service(L"LumoraSvc", *state, system, watcher);
   service.HandleStart(0, nullptr);
   ASSERT_EQ(service.Status().dwCurrentState, 4u);
-  idle = kernel::Event::Open(channel::kLocalEventCompleteName);
   ASSERT_TRUE(idle);
 
   faults.SetStatus("SyncOperation", 1);

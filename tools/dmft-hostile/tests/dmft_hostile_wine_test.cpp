@@ -39,7 +39,7 @@ TEST_F(DmftHostileTest, EveryHostileRequestIsAnsweredAndTheNextStreamServed) {
           .count();
   EXPECT_EQ(hostile.exitCode, 0u) << hostile.out;
   EXPECT_NE(hostile.out.find("dmft-hostile: nothing found"), std::string::npos) << hostile.out;
-  EXPECT_EQ(Count(hostile.out, "; the next well-formed stream served"), 4u) << hostile.out;
+  EXPECT_EQ(Count(hostile.out, "; the next well-formed stream served"), 5u) << hostile.out;
 
   // Each place that reports a refusal writes the first, then at most one a second.
   const std::string log = host_->Output();

@@ -59,7 +59,7 @@ TEST(HostileFramePath, EveryGroupIsAnsweredWithinTheFrameAndTheNextStreamServed)
   ASSERT_TRUE(run.Connect(5000));
   for (const dmft_hostile::GroupReport& report :
        {run.Headers(dmft_hostile::ExtremeHeaders()), run.CommandsOutOfOrder(),
-        run.UnknownCommands(3)}) {
+        run.UnknownCommands(3), run.PaddedYuy2(10)}) {
     EXPECT_EQ(report.Failures(), 0u) << report.Line();
   }
   EXPECT_TRUE(lines.empty()) << lines.front();

@@ -81,12 +81,14 @@ class ScriptedService final : public dmft_sim::ChannelPeer, public dmft_sim::Pee
       return;
     }
     std::vector<uint8_t> answer = before->bytes;
-    const uint64_t luma = uint64_t{g.height} * g.stride;
+    // A YUY2 frame's rows are packed, whatever its stride.
+    const uint64_t pitch = g.format == DMFT_FORMAT_YUY2 ? uint64_t{g.width} * 2 : g.stride;
+    const uint64_t luma = uint64_t{g.height} * pitch;
     if (fault_ == Fault::TearsTheTopHalf) {
       std::copy_n(input.begin(), bytes / 2, answer.begin());
     } else if (fault_ == Fault::TearsMiddleRows) {
-      const auto middle = static_cast<std::ptrdiff_t>(g.height / 2 * uint64_t{g.stride});
-      std::copy_n(input.begin() + middle, 2 * g.stride, answer.begin() + middle);
+      const auto middle = static_cast<std::ptrdiff_t>(g.height / 2 * pitch);
+      std::copy_n(input.begin() + middle, 2 * pitch, answer.begin() + middle);
     } else if (fault_ == Fault::TearsTheChroma && g.format == DMFT_FORMAT_YUY2) {
       for (uint64_t i = 1; i < bytes; i += 2) answer[i] = input[i];
     } else if (fault_ == Fault::TearsTheChroma) {
@@ -119,7 +121,7 @@ std::vector<GroupReport> RunAll(Fault fault, std::vector<std::string>& lines) {
                                [&lines](const std::string& l) { lines.push_back(l); });
   EXPECT_TRUE(run.Connect(1000));
   return {run.Headers(kHeaders), run.CommandsOutOfOrder(), run.UnknownCommands(3),
-          run.DyingPeers([](dmft_hostile::Death) { return true; })};
+          run.PaddedYuy2(2), run.DyingPeers([](dmft_hostile::Death) { return true; })};
 }
 
 TEST(HostileRun, AServiceThatKeepsTheContractPassesEveryGroup) {
@@ -148,7 +150,8 @@ TEST(HostileRun, EachBreachOfTheContractIsCaught) {
                        Case{Fault::WritesIntoUnknownFormats, 0, &GroupReport::wroteOutside},
                        Case{Fault::TearsTheTopHalf, 1, &GroupReport::wrongAnswers},
                        Case{Fault::TearsMiddleRows, 1, &GroupReport::wrongAnswers},
-                       Case{Fault::TearsTheChroma, 1, &GroupReport::wrongAnswers}}) {
+                       Case{Fault::TearsTheChroma, 1, &GroupReport::wrongAnswers},
+                       Case{Fault::TearsMiddleRows, 3, &GroupReport::wrongAnswers}}) {
     std::vector<std::string> lines;
     const std::vector<GroupReport> reports = RunAll(c.fault, lines);
     EXPECT_GT(reports[c.group].*c.count, 0u) << reports[c.group].Line();
@@ -163,7 +166,7 @@ TEST(HostileRun, WritableBytesFollowTheChannelsRule) {
   };
   for (const Case c :
        {Case{{1920, 1080, 1920, 1}, 3110400}, Case{{1920, 1080, 3840, 2}, 4147200},
-        Case{{1920, 1080, 3841, 2}, 0}, Case{{641, 480, 700, 9}, 0}, Case{{640, 480, 640, 0}, 0},
+        Case{{1920, 1080, 3841, 2}, 4147200}, Case{{1920, 1081, 1, 2}, 0}, Case{{641, 480, 700, 9}, 0}, Case{{640, 480, 640, 0}, 0},
         Case{{1, 3, 1, 1}, 4}, Case{{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 1}, 0},
         Case{{0x80000000, 2, 4, 2}, 0}}) {
     EXPECT_EQ(dmft_hostile::WritableBytes(c.header), c.bytes)

@@ -34,13 +34,13 @@ TEST(EffectWords, NamesGiveTheWord) {
       {"blur=1", 0x1},
       {"blur=3", 0x31},
       {"replacement", 0x2},
-      {"mode=2", 0x8},
+      {"mode=2 blur", 0x9},
       {"mode=0 replacement", 0x2},
       {"framing", 0x100},
       {"beauty", 0x10000},
       {"beauty=2", 0x50000},
       {"beauty=3", 0x70000},
-      {"lighting", 0x1000000},
+      {"lighting framing", 0x1000100},
       {"beauty=3 blur=3 framing replacement lighting mode=3", 0x107013F},
   };
   for (const auto& c : cases) {
@@ -51,6 +51,12 @@ TEST(EffectWords, NamesGiveTheWord) {
     EXPECT_EQ(parsed.error, "");
   }
 }
+
+constexpr char kModeAlone[] =
+    "lumora-ctl: mode sets how blur or replacement finds the background: give it with one of "
+    "them";
+constexpr char kNoEffect[] =
+    "lumora-ctl: no effect named: give blur, replacement, framing or beauty (off selects none)";
 
 TEST(EffectWords, WrongNamesAreRefusedWithWhy) {
   const struct {
@@ -71,10 +77,21 @@ TEST(EffectWords, WrongNamesAreRefusedWithWhy) {
       {"beauty=", "lumora-ctl: beauty takes a level from 1 to 3, not \"\""},
       {"beauty=x", "lumora-ctl: beauty takes a level from 1 to 3, not \"x\""},
       {"beauty=002", "lumora-ctl: beauty takes a level from 1 to 3, not \"002\""},
+      {"blur=03", "lumora-ctl: blur takes a level from 1 to 3, not \"03\""},
+      {"blur=1(", "lumora-ctl: blur takes a level from 1 to 3, not \"1(\""},
+      {"blur=1:", "lumora-ctl: blur takes a level from 1 to 3, not \"1:\""},
       {"mode", "lumora-ctl: mode needs a value from 0 to 3 (mode=N)"},
       {"mode=4", "lumora-ctl: mode takes a value from 0 to 3, not \"4\""},
       {"framing=1", "lumora-ctl: framing takes no value"},
       {"blur blur=2", "lumora-ctl: blur is given twice"},
+      {"mode=1 mode=2 blur", "lumora-ctl: mode is given twice"},
+      // A word that would select no effect: the service would hand every frame to the
+      // SDK with nothing on.
+      {"mode=1", kModeAlone},
+      {"mode=0", kModeAlone},
+      {"mode=1 framing", kModeAlone},
+      {"lighting", kNoEffect},
+      {"lighting lighting", "lumora-ctl: lighting is given twice"},
       {"framing off", "lumora-ctl: off stands alone"},
       {"off off", "lumora-ctl: off stands alone"},
   };

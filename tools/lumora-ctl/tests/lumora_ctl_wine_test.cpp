@@ -98,6 +98,13 @@ TEST_F(LumoraCtlTest, StatusEffectsAndWatchFollowTheRunningService) {
             "lumora-ctl: unknown effect \"sparkle\" (known: blur, replacement, mode, framing, "
             "beauty, lighting, off)\n");
   EXPECT_EQ(Selection(), 0u);
+  // So does a word that selects no effect.
+  for (const char* noEffect : {"mode=1", "lighting", "mode=0"}) {
+    const ChildResult refused = Ctl(std::string("effects ") + noEffect);
+    EXPECT_EQ(refused.exitCode, 2u) << noEffect;
+    EXPECT_NE(refused.err.find("lumora-ctl: "), std::string::npos) << refused.err;
+    EXPECT_EQ(Selection(), 0u) << noEffect;
+  }
 
   const ChildResult effects = Ctl("effects blur=2 framing beauty=1");
   EXPECT_EQ(effects.exitCode, 0u) << effects.err;
@@ -152,6 +159,32 @@ TEST_F(LumoraCtlTest, StatusEffectsAndWatchFollowTheRunningService) {
   EXPECT_EQ(off.exitCode, 0u);
   EXPECT_EQ(off.out, "KoSDKEffectEnum = 0x0: no effects\n");
   EXPECT_EQ(Selection(), 0u);
+}
+
+// A service that started before the effects key existed gets the selection that
+// lumora-ctl writes later, which says that it made the key.
+TEST_F(LumoraCtlTest, ASelectionWrittenAfterTheServiceStartedWithoutTheKeyReachesIt) {
+  ASSERT_EQ(RunChild(InBin("lumorahost.exe") + " -install").exitCode, 0u);
+  ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEffectsKey);
+  RunChild("sc.exe start LumoraSvc");
+  ASSERT_TRUE(WaitForState(SERVICE_RUNNING));
+  StatusShowing("effects: no effects");
+
+  const ChildResult effects = Ctl("effects blur=2");
+  EXPECT_EQ(effects.exitCode, 0u) << effects.err;
+  EXPECT_EQ(effects.out,
+            "HKLM\\SOFTWARE\\Norvane\\Display\\DMFT was missing: created it (a service that "
+            "started before it existed waits for it)\n"
+            "KoSDKEffectEnum = 0x21: blur level 2\n");
+  // The watch has it; the worker sets it up at the next frame.
+  const std::string requested = StatusShowing("being set up: blur level 2\n");
+  EXPECT_NE(requested.find("being set up: blur level 2\n"), std::string::npos) << requested;
+
+  const ChildResult sim = RunChild(InBin("dmft-sim.exe") + " --phase 640x480,nv12,150,30");
+  EXPECT_EQ(sim.exitCode, 0u) << sim.out;
+  const std::string after = Ctl("status").out;
+  EXPECT_EQ(after.find(" 0 processed"), std::string::npos) << after;
+  EXPECT_NE(after.find("effects: blur level 2\n"), std::string::npos) << after;
 }
 
 TEST(LumoraCtl, HelpAndABadCommandLine) {

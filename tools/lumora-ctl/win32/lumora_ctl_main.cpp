@@ -37,11 +37,17 @@ int Effects(const std::vector<std::string>& names) {
     std::fprintf(stderr, "%s\n", parsed.error.c_str());
     return kExitUsage;
   }
-  if (const uint32_t error = win32::WriteSelection(parsed.word)) {
+  bool created = false;
+  if (const uint32_t error = win32::WriteSelection(parsed.word, created)) {
     std::fprintf(stderr, "lumora-ctl: cannot write HKLM\\%s\\%s (error %u%s)\n", win32::kEffectsKey,
                  win32::kSelectionValue, error,
                  error == ERROR_ACCESS_DENIED ? ": run it as an administrator" : "");
     return static_cast<int>(error);
+  }
+  if (created) {
+    std::printf("HKLM\\%s was missing: created it (a service that started before it existed "
+                "waits for it)\n",
+                win32::kEffectsKey);
   }
   std::printf("KoSDKEffectEnum = 0x%x: %s\n", parsed.word, DescribeSelection(parsed.word).c_str());
   return kExitDone;

@@ -92,11 +92,13 @@ LiveStateRead ReadLiveState() {
   return read;
 }
 
-uint32_t WriteSelection(uint32_t word) {
+uint32_t WriteSelection(uint32_t word, bool& created) {
   HKEY opened = nullptr;
+  DWORD disposition = 0;
   LSTATUS status = ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kEffectsKey, 0, nullptr, 0, KEY_SET_VALUE,
-                                     nullptr, &opened, nullptr);
+                                     nullptr, &opened, &disposition);
   if (status != ERROR_SUCCESS) return static_cast<uint32_t>(status);
+  created = disposition == REG_CREATED_NEW_KEY;
   const UniqueRegistryKey key(opened);
   const DWORD value = word;
   status = ::RegSetValueExA(key.get(), kSelectionValue, 0, REG_DWORD,

@@ -23,8 +23,8 @@ struct LiveStateRead {
 LiveStateRead ReadLiveState();
 
 // Writes `word` as KoSDKEffectEnum (REG_DWORD) under the effects key, creating the key
-// when it is missing. 0, or the system's code.
-uint32_t WriteSelection(uint32_t word);
+// when it is missing (`created` then says so). 0, or the system's code.
+uint32_t WriteSelection(uint32_t word, bool& created);
 
 inline constexpr char kEffectsKey[] = "SOFTWARE\\Norvane\\Display\\DMFT";
 inline constexpr char kSelectionValue[] = "KoSDKEffectEnum";

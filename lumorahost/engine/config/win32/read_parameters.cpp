@@ -12,7 +12,7 @@
 namespace {
 
 constexpr char kFunction[] = "ReadParameters";
-constexpr char kEffectsKeyPath[] = "SOFTWARE\\Norvane\\Display\\DMFT";
+using config::win32::kEffectsKeyPath;
 
 // 0 when dmft.cfg was read, 1 when it could not be opened (every parameter kept).
 int32_t ReadConfigFile(config::EffectParameterSet& EffectParameters) {

@@ -8,7 +8,19 @@
 namespace engine::win32 {
 
 namespace {
+
 constexpr char kMonitor[] = "MonitorRegistryKey";
+
+// The selection as the key holds it, into NewKoSDKEffectEnum, with its message.
+void ReadSelection(HKEY key, EngineState& state) {
+  if (const auto selection = config::win32::QueryRegistryWord(key, "KoSDKEffectEnum")) {
+    state.NewKoSDKEffectEnum.store(*selection);
+    LogMessageA("%s, New KoSDKEffectEnum=0x%x. Old KoSDKEffectEnum=0x%x. isKoSDKSetupDone=%d\n",
+                kMonitor, *selection, state.KoSDKEffectEnum.load(),
+                static_cast<int>(state.isKoSDKSetupDone.load()));
+  }
+}
+
 }  // namespace
 
 RegistryWatcher::~RegistryWatcher() {
@@ -34,20 +46,57 @@ bool RegistryWatcher::RequestChangeNotification(HANDLE event) {
                                    TRUE) == ERROR_SUCCESS;
 }
 
-void RegistryWatcher::WatchUntilStopped(EngineState& state) {
-  if (!hRegistryKey) {
-    LogMessageA("%s, The registry key is not open... error! please check!\n", kMonitor);
-    return;
+bool RegistryWatcher::AwaitKey(HANDLE event) {
+  LogMessageA("%s, %s does not exist yet: waiting for it to be created.\n", kMonitor,
+              config::win32::kEffectsKeyPath);
+  for (;;) {
+    // The nearest key above it that exists; a key made between the two opens is seen by
+    // the open after the request.
+    kernel::win32::UniqueRegistryKey parent;
+    for (const char* path : config::win32::kEffectsKeyParents) {
+      if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_NOTIFY, parent.put()) == ERROR_SUCCESS) {
+        break;
+      }
+    }
+    ::ResetEvent(event);
+    if (!parent || ::RegNotifyChangeKeyValue(parent.get(), TRUE, REG_NOTIFY_CHANGE_NAME, event,
+                                             TRUE) != ERROR_SUCCESS) {
+      LogMessageA("%s, Error calling RegNotifyChangeKeyValue.\n", kMonitor);
+      return false;
+    }
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, config::win32::kEffectsKeyPath, 0, KEY_READ,
+                        hRegistryKey.put()) == ERROR_SUCCESS) {
+      LogMessageA("%s, %s was created.\n", kMonitor, config::win32::kEffectsKeyPath);
+      return true;
+    }
+    if (stopRequested_.load() != 0) return false;
+    if (::WaitForSingleObject(event, INFINITE) != WAIT_OBJECT_0) {
+      LogMessageA("%s, Error in WaitForSingleObject (%d).\n", kMonitor,
+                  static_cast<int>(::GetLastError()));
+      return false;
+    }
+    if (stopRequested_.load() != 0) return false;
   }
+}
+
+void RegistryWatcher::WatchUntilStopped(EngineState& state) {
   if (!hRegistryChangeEvent.Create()) {
     LogMessageA("%s, Failed to create event.\n", kMonitor);
     return;
   }
   const HANDLE event = hRegistryChangeEvent.Handle();
+  const bool appeared = !hRegistryKey;
+  if (appeared && !AwaitKey(event)) return;
+  // A change of the keys above it may have left the event signalled; a stop's wake that
+  // this takes back is seen by the loop's test of the stop signal.
+  ::ResetEvent(event);
   if (!RequestChangeNotification(event)) {
     LogMessageA("%s, Error calling RegNotifyChangeKeyValue.\n", kMonitor);
     return;
   }
+  // The selection of a key that appeared is read after the request, so that a value
+  // written just after the key was made is not lost.
+  if (appeared) ReadSelection(hRegistryKey.get(), state);
   LogMessageA("\t%s, Monitoring KoSDKEffectEnum registry key change...\n", kMonitor);
 
   while (stopRequested_.load() == 0) {
@@ -62,13 +111,7 @@ void RegistryWatcher::WatchUntilStopped(EngineState& state) {
     // a reset after the request could swallow a change that came in between.
     ::ResetEvent(event);
     const bool requested = RequestChangeNotification(event);
-    if (const auto selection =
-            config::win32::QueryRegistryWord(hRegistryKey.get(), "KoSDKEffectEnum")) {
-      state.NewKoSDKEffectEnum.store(*selection);
-      LogMessageA("%s, New KoSDKEffectEnum=0x%x. Old KoSDKEffectEnum=0x%x. isKoSDKSetupDone=%d\n",
-                  kMonitor, *selection, state.KoSDKEffectEnum.load(),
-                  static_cast<int>(state.isKoSDKSetupDone.load()));
-    }
+    ReadSelection(hRegistryKey.get(), state);
     if (!requested) {
       LogMessageA("%s, Error calling RegNotifyChangeKeyValue.\n", kMonitor);
       return;

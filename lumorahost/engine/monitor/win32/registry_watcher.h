@@ -40,13 +40,18 @@ class RegistryWatcher final : public SelectionWatcher {
   void Wake() override { hRegistryChangeEvent.Set(); }
   bool WaitFor(std::chrono::milliseconds bound) override { return thread_.WaitFor(bound); }
 
-  // The watch itself, on the thread MonitorRegistryKey runs on. Ends at once when the key
-  // is not open, and for good after a failed wait or notification request; in every case
-  // it closes the key and its event.
+  // The watch itself, on the thread MonitorRegistryKey runs on. When the key is not open
+  // (it did not exist at the start), it first waits for the key to appear and opens it;
+  // it ends for good after a failed wait or notification request; in every case it closes
+  // the key and its event.
   void Watch(EngineState& state);
 
  private:
   void WatchUntilStopped(EngineState& state);
+  // Waits until the effects key can be opened into hRegistryKey, woken by changes of the
+  // keys below the nearest key above it that exists. False when the stop came first or
+  // the wait failed (said).
+  bool AwaitKey(HANDLE event);
   bool RequestChangeNotification(HANDLE event);
 
   kernel::win32::UniqueRegistryKey hRegistryKey;

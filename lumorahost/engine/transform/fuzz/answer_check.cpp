@@ -24,7 +24,7 @@ bool AnswerIsWhole(const Request& r, uint32_t frameSize, TransformResult result,
   switch (result) {
     case TransformResult::Processed: {
       if (!expected) return false;
-      const auto stride = static_cast<size_t>(r.stride);
+      const size_t stride = PictureRowPitch(r);
       const size_t rows = PictureRows(r), rowBytes = PictureRowBytes(r);
       for (size_t i = 0; i < r.bytes; ++i) {
         const bool inPicture = i / stride < rows && i % stride < rowBytes;

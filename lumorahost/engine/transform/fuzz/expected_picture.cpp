@@ -54,11 +54,15 @@ size_t PictureRows(const Request& r) {
 
 size_t PictureRowBytes(const Request& r) { return static_cast<size_t>(r.width) * (r.nv12 ? 1 : 2); }
 
+size_t PictureRowPitch(const Request& r) {
+  return r.nv12 ? static_cast<size_t>(r.stride) : PictureRowBytes(r);
+}
+
 std::optional<Bytes> ExpectedProcessedPicture(const Request& r) {
   if (r.width <= 0 || r.height <= 0 || r.width % 2 != 0) return std::nullopt;
-  if (int64_t{r.stride} < static_cast<int64_t>(PictureRowBytes(r))) return std::nullopt;
-  if (r.nv12 && r.height % 2 != 0) return std::nullopt;
-  const auto stride = static_cast<size_t>(r.stride);
+  if (r.nv12 && (r.stride < r.width || r.height % 2 != 0)) return std::nullopt;
+  if (!r.nv12 && PictureRowBytes(r) * static_cast<size_t>(r.height) > r.bytes) return std::nullopt;
+  const size_t stride = PictureRowPitch(r);
   const size_t rows = PictureRows(r), rowBytes = PictureRowBytes(r);
   Bytes expected(r.input, r.input + r.bytes);
   const ProcessingSize size =

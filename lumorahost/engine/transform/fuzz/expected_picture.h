@@ -20,14 +20,16 @@ struct Request {
   size_t bytes;  // of input, and of the result buffer
 };
 
-// The rows and the bytes of each row that make up the picture (NV12: both planes).
+// The rows and the bytes of each row that make up the picture (NV12: both planes), and the
+// distance between rows: NV12's stride; the 2-byte format is packed, whatever its stride.
 size_t PictureRows(const Request& request);
 size_t PictureRowBytes(const Request& request);
+size_t PictureRowPitch(const Request& request);
 
 // The result buffer as a processed answer must leave it, picture bytes only (the others are
 // the input's), or nothing when the geometry has no picture that every step writes whole:
-// sizes that are not positive and even (the 2-byte format: any positive height), rows
-// longer than the stride, or a scaled frame whose own size or processing size is below
+// sizes that are not positive and even (the 2-byte format: any positive height), NV12 rows
+// longer than the stride, a packed picture longer than the frame, or a scaled frame whose own size or processing size is below
 // 8 x 8 or above 65535 x 65535.
 std::optional<std::vector<uint8_t>> ExpectedProcessedPicture(const Request& request);
 

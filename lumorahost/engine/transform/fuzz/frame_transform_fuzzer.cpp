@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t frameSize = 0;
     if (!rule.Apply(geometry, frameSize)) continue;
     const channel::FrameSizeCheck check = channel::CheckFrameSize(geometry);
-    const auto bytes = static_cast<size_t>(std::max(check.frameBytes, check.pictureBytes));
+    const auto bytes = static_cast<size_t>(check.frameBytes);
 
     FrameBuffers& buffers = kept.emplace_back(
         FrameBuffers{std::make_unique<uint8_t[]>(bytes), std::make_unique<uint8_t[]>(bytes)});

@@ -146,6 +146,30 @@ TEST_F(FrameTransformTest, AFrameOfAtMost720RowsGoesToTheSdkAsItIsWithItsStride)
   EXPECT_EQ(output[5 * 1408 + 9], static_cast<uint8_t>(~frame.bytes[5 * 1408 + 9]));
 }
 
+// The channel copies a 2-byte frame as packed rows of twice its width, so that is what the
+// SDK is given, whatever the header's stride: rows at a wider stride would reach past the
+// frame's bytes into an earlier frame's (and past the buffers of exactly its size here).
+TEST_F(FrameTransformTest, ATwoByteFrameGoesToTheSdkAsPackedRowsWhateverItsStride) {
+  constexpr int32_t kWidth = 320, kHeight = 240;
+  constexpr size_t kBytes = size_t{kWidth} * kHeight * 2;
+  Bytes input(kBytes);
+  for (size_t i = 0; i < kBytes; ++i) input[i] = static_cast<uint8_t>(i * 7 + i / 640);
+  for (const int32_t stride : {640, 1280, 0, 100}) {
+    SCOPED_TRACE(stride);
+    Bytes output(kBytes, 0x33);
+    const TransformFrame request{kWidth,       kHeight,      stride,       kBytes,
+                                 kKoImageYuy2, input.data(), output.data()};
+    ASSERT_EQ(transformer_->TransformNoResize(request), TransformResult::Processed);
+    EXPECT_EQ(sdk_.lastInput.stride, kWidth * 2);
+    EXPECT_EQ(sdk_.lastOutput.stride, kWidth * 2);
+    EXPECT_EQ(sdk_.lastInput.width, kWidth);
+    EXPECT_EQ(sdk_.lastInput.height, kHeight);
+    for (size_t i = 0; i < kBytes; ++i) {
+      ASSERT_EQ(output[i], static_cast<uint8_t>(~input[i])) << "byte " << i;
+    }
+  }
+}
+
 TEST_F(FrameTransformTest, ATallFrameWithPaddedRowsGivesTheSamePictureAsWithout) {
   const Frame plain(1920, 1080, 1920, Stripes, Stripes);
   const Frame padded(1920, 1080, 2048, Stripes, Stripes);
@@ -332,7 +356,7 @@ TEST_F(FrameTransformTest, FramesThatCannotGoToTheSdkPassThroughWithoutACall) {
       {"zero width", 0, 480, 640, true, false, false},
       {"stride shorter than a row", 640, 480, 600, true, false, false},
       {"odd width", 641, 480, 642, true, false, false},
-      {"packed stride too short", 640, 480, 1000, false, false, false},
+      {"packed odd width", 641, 480, 1282, false, false, false},
       // Tall frames whose processing size, or the frame itself, the scaler cannot write.
       {"2x722: processed at 0x360", 2, 722, 2, true, false, false},
       {"4x800: processed at 2x400", 4, 800, 4, true, false, false},

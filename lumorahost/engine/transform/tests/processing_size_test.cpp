@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -32,20 +34,20 @@ TEST(ProcessingSize, NV12Rule) {
 TEST(ProcessingSize, GeometriesTheSdkCanBeGiven) {
   struct Case {
     int32_t width, height, stride;
-    bool nv12, packed;
+    bool nv12, packed;  // the packed format's frame does not use the stride
   };
   const Case cases[] = {
-      {640, 480, 640, true, false},
+      {640, 480, 640, true, true},
       {640, 480, 1280, true, true},
-      {640, 480, 0, false, false},
+      {640, 480, 0, false, true},
       {0, 480, 640, false, false},
       {640, 0, 640, false, false},
       {641, 480, 1282, false, false},
       {640, 481, 1280, false, true},
-      {640, 480, 639, false, false},
+      {640, 480, 639, false, true},
       {-2, 480, 640, false, false},
       {2, 2, 4, true, true},
-      {640, 480, 1279, true, false},
+      {640, 480, 1279, true, true},
       // Taller than 720 rows: the frame and its processing size must both be ones the
       // scaler writes whole, at least 8 x 8 and at most 65535 x 65535.
       {2, 722, 4, false, true},
@@ -63,7 +65,11 @@ TEST(ProcessingSize, GeometriesTheSdkCanBeGiven) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " stride " +
                  std::to_string(c.stride));
     EXPECT_EQ(ProcessableNV12(c.width, c.height, c.stride), c.nv12);
-    EXPECT_EQ(ProcessablePacked(c.width, c.height, c.stride), c.packed);
+    // A packed frame whose picture the frame's bytes hold, and one a byte short.
+    const int64_t picture = int64_t{c.width} * 2 * c.height;
+    const auto bytes = static_cast<uint32_t>(std::clamp<int64_t>(picture, 0, UINT32_MAX));
+    EXPECT_EQ(ProcessablePacked(c.width, c.height, bytes), c.packed);
+    if (c.packed) EXPECT_FALSE(ProcessablePacked(c.width, c.height, bytes - 1));
   }
 }
 

@@ -1,8 +1,8 @@
 // The registry watcher against the real registry, with the changes made by another
 // process (reg.exe): a change reaches NewKoSDKEffectEnum, a change of any value wakes it,
 // a change made while it handles the previous one is not lost, a deleted value keeps the
-// last selection, a key that is not open ends it at once, and the stop's wake is handled
-// like a change and ends it.
+// last selection, a key that does not exist yet is waited for, and the stop's wake is
+// handled like a change and ends it.
 #include "engine/monitor/win32/registry_watcher.h"
 
 #include <windows.h>
@@ -209,14 +209,52 @@ TEST_F(MonitorRegistryKeyTest, ADeletedValueKeepsTheLastSelection) {
   ExpectStoppedAfter({kMonitoring, kChanged, NewSelection(0x9, 0x1, 1), kChanged}, {});
 }
 
-TEST_F(MonitorRegistryKeyTest, AKeyThatIsNotOpenEndsItAtOnce) {
+const std::string kWaitingForKey =
+    "MonitorRegistryKey, SOFTWARE\\Norvane\\Display\\DMFT does not exist yet: waiting for it "
+    "to be created.\n";
+const std::string kKeyCreated =
+    "MonitorRegistryKey, SOFTWARE\\Norvane\\Display\\DMFT was created.\n";
+
+// A service that started before the key existed waits for it (and for the keys above it)
+// and then watches it: a selection written later reaches the service.
+TEST_F(MonitorRegistryKeyTest, AKeyThatDoesNotExistYetIsWaitedForAndThenWatched) {
+  hRegistryKey.reset();
+  ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEffectsKeyPath);
+  ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Norvane\\Display");
+  Start();
+  ASSERT_TRUE(log_.WaitFor(kWaitingForKey));
+  EXPECT_FALSE(Ended(200));
+  // Another key under the same parent wakes the wait, which goes on.
+  Reg("add HKLM\\SOFTWARE\\Norvane\\Display\\Other /f");
+  Reg("delete HKLM\\SOFTWARE\\Norvane\\Display\\Other /f");
+  SetSelection(0x21);
+  EXPECT_TRUE(Eventually([this] { return NewKoSDKEffectEnum.load() == 0x21; }))
+      << "still " << NewKoSDKEffectEnum.load();
+  ASSERT_TRUE(log_.WaitFor(kMonitoring));
+  SetSelection(0x31);
+  EXPECT_TRUE(log_.WaitFor(NewSelection(0x31, 0x1, 1)));
+  const Strings texts = log_.Texts();
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(texts[0], kWaitingForKey);
+  EXPECT_EQ(texts[1], kKeyCreated);
+}
+
+TEST_F(MonitorRegistryKeyTest, AKeyThatExistsButIsNotOpenIsOpenedAtOnce) {
   hRegistryKey.reset();
   Start();
-  EXPECT_TRUE(Ended());
-  started_ = false;
-  EXPECT_EQ(log_.Texts(),
-            (Strings{"MonitorRegistryKey, The registry key is not open... error! please check!\n",
-                     kEnded}));
+  ASSERT_TRUE(log_.WaitFor(kMonitoring));
+  SetSelection(0x5);
+  EXPECT_TRUE(log_.WaitFor(NewSelection(0x5, 0x1, 1)));
+  EXPECT_EQ(log_.Texts().front(), kWaitingForKey);
+}
+
+TEST_F(MonitorRegistryKeyTest, AStopWhileWaitingForTheKeyEndsIt) {
+  hRegistryKey.reset();
+  ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEffectsKeyPath);
+  Start();
+  ASSERT_TRUE(log_.WaitFor(kWaitingForKey));
+  Stop();
+  EXPECT_EQ(log_.Texts(), (Strings{kWaitingForKey, kEnded}));
   EXPECT_EQ(watcher_->ChangeEvent().Handle(), nullptr);
 }
 
