@@ -90,12 +90,14 @@ ParsedEffects ParseEffects(const std::vector<std::string>& names) {
   // the SDK with nothing on.
   const uint32_t segmentation = selection::kBlurBit | selection::kReplacementBit;
   if ((given & selection::kModeBits) != 0 && (given & segmentation) == 0) {
-    return Refused("mode sets how blur or replacement finds the background: give it with one "
-                   "of them");
+    return Refused(
+        "mode sets how blur or replacement finds the background: give it with one "
+        "of them");
   }
   if ((given & (segmentation | selection::kFramingBit | selection::kBeautyBit)) == 0) {
-    return Refused("no effect named: give blur, replacement, framing or beauty (off selects "
-                   "none)");
+    return Refused(
+        "no effect named: give blur, replacement, framing or beauty (off selects "
+        "none)");
   }
   return parsed;
 }

@@ -20,9 +20,9 @@ ProcessingSize NV12ProcessingSize(int32_t width, int32_t height);
 // sizes, and for NV12 rows that fit in the stride. The 2-byte format's frame is packed
 // (rows of twice the width, as the channel sizes it), so its header's stride plays no
 // part; its picture must lie within the frame's bytes (a format the channel sized by
-// another rule may be shorter). An NV12 frame that is scaled must also be one the scaler writes whole in both
-// directions: the frame and its processing size each at least 8 x 8 and at most
-// 65535 x 65535. Anything else passes through untouched by the SDK.
+// another rule may be shorter). An NV12 frame that is scaled must also be one the scaler writes
+// whole in both directions: the frame and its processing size each at least 8 x 8 and at most 65535
+// x 65535. Anything else passes through untouched by the SDK.
 bool ProcessableNV12(int32_t width, int32_t height, int32_t stride);
 bool ProcessablePacked(int32_t width, int32_t height, uint32_t frameBytes);
 

@@ -166,9 +166,9 @@ TEST(HostileRun, WritableBytesFollowTheChannelsRule) {
   };
   for (const Case c :
        {Case{{1920, 1080, 1920, 1}, 3110400}, Case{{1920, 1080, 3840, 2}, 4147200},
-        Case{{1920, 1080, 3841, 2}, 4147200}, Case{{1920, 1081, 1, 2}, 0}, Case{{641, 480, 700, 9}, 0}, Case{{640, 480, 640, 0}, 0},
-        Case{{1, 3, 1, 1}, 4}, Case{{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 1}, 0},
-        Case{{0x80000000, 2, 4, 2}, 0}}) {
+        Case{{1920, 1080, 3841, 2}, 4147200}, Case{{1920, 1081, 1, 2}, 0},
+        Case{{641, 480, 700, 9}, 0}, Case{{640, 480, 640, 0}, 0}, Case{{1, 3, 1, 1}, 4},
+        Case{{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 1}, 0}, Case{{0x80000000, 2, 4, 2}, 0}}) {
     EXPECT_EQ(dmft_hostile::WritableBytes(c.header), c.bytes)
         << c.header.width << "x" << c.header.height << " " << c.header.stride;
   }

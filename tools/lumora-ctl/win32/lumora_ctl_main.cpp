@@ -45,9 +45,10 @@ int Effects(const std::vector<std::string>& names) {
     return static_cast<int>(error);
   }
   if (created) {
-    std::printf("HKLM\\%s was missing: created it (a service that started before it existed "
-                "waits for it)\n",
-                win32::kEffectsKey);
+    std::printf(
+        "HKLM\\%s was missing: created it (a service that started before it existed "
+        "waits for it)\n",
+        win32::kEffectsKey);
   }
   std::printf("KoSDKEffectEnum = 0x%x: %s\n", parsed.word, DescribeSelection(parsed.word).c_str());
   return kExitDone;

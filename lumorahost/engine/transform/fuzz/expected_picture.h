@@ -29,8 +29,8 @@ size_t PictureRowPitch(const Request& request);
 // The result buffer as a processed answer must leave it, picture bytes only (the others are
 // the input's), or nothing when the geometry has no picture that every step writes whole:
 // sizes that are not positive and even (the 2-byte format: any positive height), NV12 rows
-// longer than the stride, a packed picture longer than the frame, or a scaled frame whose own size or processing size is below
-// 8 x 8 or above 65535 x 65535.
+// longer than the stride, a packed picture longer than the frame, or a scaled frame whose own size
+// or processing size is below 8 x 8 or above 65535 x 65535.
 std::optional<std::vector<uint8_t>> ExpectedProcessedPicture(const Request& request);
 
 }  // namespace engine::fuzzing
