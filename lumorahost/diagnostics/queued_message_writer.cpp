@@ -11,6 +11,11 @@ QueuedMessageWriter::QueuedMessageWriter()
 QueuedMessageWriter::~QueuedMessageWriter() { Stop(); }
 
 bool QueuedMessageWriter::Start(uint32_t& error) {
+  // Without its wake event the thread's wait would fail at once, every time: it would spin.
+  if (!wake_) {
+    error = wake_.Error();
+    return false;
+  }
   stopping_.store(false);
   return thread_.Start(
       [this] {

@@ -29,7 +29,8 @@ class QueuedMessageWriter final : public MessagePoster {
   QueuedMessageWriter& operator=(const QueuedMessageWriter&) = delete;
 
   // Starts the writing thread, also again after a stop; false, with the system's reason
-  // in `error`, when it cannot be started (the messages posted are then written by Stop).
+  // in `error`, when it cannot be started or its wake event could not be made (the
+  // messages posted are then written by Stop).
   bool Start(uint32_t& error);
   // Any thread: queues the text and wakes the writing thread; never waits.
   void Post(const char* text) override;

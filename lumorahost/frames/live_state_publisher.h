@@ -19,10 +19,12 @@
 
 namespace frames {
 
-// Read by LocalSystem, the Administrators and interactive users; read and written by the
-// service's account, LocalService; nobody else. Not inherited: the region holds no
-// objects.
-inline constexpr char kLiveStateSddl[] = "D:P(A;;GA;;;LS)(A;;GR;;;SY)(A;;GR;;;BA)(A;;GR;;;IU)";
+// Read by LocalSystem, the Administrators and interactive users, and written by nobody
+// who opens it: the service writes through the handle it created the region with, which
+// keeps its full access whatever the list says. The owner (the service's account) is
+// given reading only (OW, the owner rights), so that it has no implicit right to change
+// the list either. Not inherited: the region holds no objects.
+inline constexpr char kLiveStateSddl[] = "D:P(A;;GR;;;SY)(A;;GR;;;BA)(A;;GR;;;IU)(A;;GR;;;OW)";
 inline constexpr uint32_t kPublishIntervalMs = 200;
 // A DMFT counts as connected while its last request is at most this old.
 inline constexpr uint64_t kConnectedWithinMs = 2000;

@@ -1,6 +1,8 @@
 // The set-up thread's launcher.
 #include "frames/setup_launcher.h"
 
+#include "os/thread_priority.h"
+
 namespace frames {
 
 SetupStarter::Outcome SetupLauncher::Start(uint32_t& error) {
@@ -10,7 +12,12 @@ SetupStarter::Outcome SetupLauncher::Start(uint32_t& error) {
   // The worker starts a run only after the last one has said it is done, but that thread
   // may still be on its way out: it is joined only when it has ended, never waited for.
   if (!thread_.WaitFor(std::chrono::milliseconds(0))) return Outcome::Busy;
-  return thread_.Start([this] { procedure_(&run_); }, error) ? Outcome::Started : Outcome::Failed;
+  // The worker that starts a run is raised; the run is ordinary work.
+  const auto run = [this] {
+    threads::ResetCurrentThreadPriority();
+    procedure_(&run_);
+  };
+  return thread_.Start(run, error) ? Outcome::Started : Outcome::Failed;
 }
 
 // Under the lock that every start holds: a start has either run to its end before this,

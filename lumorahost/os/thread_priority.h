@@ -13,6 +13,10 @@ inline constexpr int kRaisedPriority = 2;
 // Raises the calling thread to kRaisedPriority, and only it. 0, or the system's reason
 // when the system refuses (the thread then runs on at its priority).
 uint32_t RaiseCurrentThreadPriority();
+// Puts the calling thread back at the process's normal priority: a thread started by a
+// raised one inherits the raise natively (Windows starts every thread at normal). Going
+// down is never refused.
+void ResetCurrentThreadPriority();
 // The calling thread's priority.
 int CurrentThreadPriority();
 // Whether `error` from RaiseCurrentThreadPriority means that the caller lacks the right

@@ -195,6 +195,7 @@ void CSampleService::OnShutdown() {
 }
 
 uint32_t CSampleService::StopEverything(const char* phase, std::chrono::milliseconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
   // Every thread's stop signal first: a set-up run must not mark the record ready once it
   // has been marked not ready here, and no thread woken from here on starts new work.
   live_.SetPhase(LUMORA_SERVICE_STOPPING);
@@ -215,13 +216,17 @@ uint32_t CSampleService::StopEverything(const char* phase, std::chrono::millisec
   watcher_.Wake();
 
   uint32_t error = 0;
-  if (!AwaitThreads(phase, bound, error)) {
+  if (!AwaitThreads(phase, bound, deadline, error)) {
     threadsLeftRunning_.store(true);
     return error;
   }
   threadsLeftRunning_.store(false);
-  // The frame threads have ended: what they said is written now, before the stop ends.
-  messages_.Stop();
+  // The frame threads have ended: what they said is written now, before the stop ends,
+  // within what is left of the bound (a shutdown's is short, and the event log may be slow
+  // to take the messages).
+  messages_.Stop(std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now()),
+                          std::chrono::milliseconds(0)));
   state_.Channel.hServiceOneInstance = kernel::Event();
   TeardownKoSDKSupport(state_.Sdk);
   channel::CloseChannel(state_.Channel);
@@ -230,9 +235,9 @@ uint32_t CSampleService::StopEverything(const char* phase, std::chrono::millisec
 }
 
 bool CSampleService::AwaitThreads(const char* phase, std::chrono::milliseconds bound,
+                                  std::chrono::steady_clock::time_point deadline,
                                   uint32_t& error) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + bound;
   const auto left = [deadline] {
     return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()),
                     std::chrono::milliseconds(0));

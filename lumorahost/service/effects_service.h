@@ -73,11 +73,14 @@ class CSampleService final : public CServiceBase, private frames::WorkerService 
   // Releases what the start created and fails the start with `code`, also when a thread
   // did not end (that is said, naming the thread).
   [[noreturn]] void EndStartEarly(uint32_t code);
-  // Everything the stop does after its entry, its threads awaited within `bound`; `phase`
-  // names the operation in messages. 0, or the code it fails with.
+  // Everything the stop does after its entry, its threads awaited and the frame threads'
+  // messages written within `bound`; `phase` names the operation in messages. 0, or the
+  // code it fails with.
   uint32_t StopEverything(const char* phase, std::chrono::milliseconds bound);
-  // Waits for the threads, all within `bound`; true when every one has ended.
-  bool AwaitThreads(const char* phase, std::chrono::milliseconds bound, uint32_t& error);
+  // Waits for the threads until `deadline` (`bound` from the stop's entry); true when every
+  // one has ended.
+  bool AwaitThreads(const char* phase, std::chrono::milliseconds bound,
+                    std::chrono::steady_clock::time_point deadline, uint32_t& error);
 
   kernel::Event m_workerExitedEvent;
   frames::HostState& state_;

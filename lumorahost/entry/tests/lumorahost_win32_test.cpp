@@ -492,7 +492,6 @@ TEST_F(ScriptedServiceTest, ARemovalWhoseStopFailsLeavesTheServiceInstalledAndSa
 
 namespace {
 
-constexpr char kEffectsKey[] = "SOFTWARE\\Norvane\\Display\\DMFT";
 
 void SetSelection(DWORD selection) {
   ASSERT_TRUE(wine_testing::SetMachineDword(kEffectsKey, "KoSDKEffectEnum", selection));

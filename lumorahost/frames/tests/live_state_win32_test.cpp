@@ -1,5 +1,6 @@
 // The live state's region as Windows keeps it: the access list it is created with, which
-// lets only the service's account write, and a reader that may only read.
+// lets nobody who opens the region write it or change its list, while the creator's own
+// handle writes.
 #include <windows.h>
 
 #include <aclapi.h>
@@ -27,7 +28,7 @@ std::string SidText(WELL_KNOWN_SID_TYPE type) {
   return result;
 }
 
-TEST(LiveStateRegion, OnlyTheServicesAccountMayWriteEveryoneSignedInMayRead) {
+TEST(LiveStateRegion, NobodyWhoOpensItMayWriteEveryoneSignedInMayRead) {
   const kernel::SecurityDescriptor descriptor = LiveStateDescriptor();
   ASSERT_TRUE(descriptor) << descriptor.Error();
   const std::string name =
@@ -37,8 +38,17 @@ TEST(LiveStateRegion, OnlyTheServicesAccountMayWriteEveryoneSignedInMayRead) {
   ASSERT_TRUE(region) << region.Error();
   EXPECT_EQ(kernel::testing::DaclOf(region.NativeHandle()), kLiveStateSddl);
 
+  // The creator's handle writes; an open for writing or for the list is refused.
+  static_cast<uint8_t*>(region.data())[0] = 1;
+  for (const DWORD access : {DWORD{FILE_MAP_WRITE}, DWORD{WRITE_DAC}, DWORD{WRITE_OWNER}}) {
+    SCOPED_TRACE(access);
+    const HANDLE opened = ::OpenFileMappingA(access, FALSE, name.c_str());
+    EXPECT_EQ(opened, nullptr);
+    if (opened != nullptr) ::CloseHandle(opened);
+  }
+
   // Each entry of the list, by what it grants once generic rights are mapped to a
-  // section's: writing only for LocalService, reading for the readers.
+  // section's: reading, and nothing more, for each reader and the owner.
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR held = nullptr;
   ASSERT_EQ(::GetSecurityInfo(region.NativeHandle(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION,
@@ -47,7 +57,6 @@ TEST(LiveStateRegion, OnlyTheServicesAccountMayWriteEveryoneSignedInMayRead) {
   GENERIC_MAPPING mapping{STANDARD_RIGHTS_READ | SECTION_QUERY | SECTION_MAP_READ,
                           STANDARD_RIGHTS_WRITE | SECTION_MAP_WRITE,
                           STANDARD_RIGHTS_EXECUTE | SECTION_MAP_EXECUTE, SECTION_ALL_ACCESS};
-  const std::string service = SidText(WinLocalServiceSid);
   std::set<std::string> readers;
   for (DWORD i = 0; i < dacl->AceCount; ++i) {
     ACCESS_ALLOWED_ACE* ace = nullptr;
@@ -60,15 +69,14 @@ TEST(LiveStateRegion, OnlyTheServicesAccountMayWriteEveryoneSignedInMayRead) {
     DWORD granted = ace->Mask;
     ::MapGenericMask(&granted, &mapping);
     SCOPED_TRACE(sid);
-    const bool writes = (granted & (SECTION_MAP_WRITE | WRITE_DAC | WRITE_OWNER)) != 0;
-    EXPECT_EQ(writes, sid == service);
+    EXPECT_EQ(granted & (SECTION_MAP_WRITE | WRITE_DAC | WRITE_OWNER | DELETE), 0u);
     EXPECT_NE(granted & SECTION_MAP_READ, 0u);
-    if (sid != service) readers.insert(sid);
+    readers.insert(sid);
   }
   ::LocalFree(held);
   EXPECT_EQ(readers,
             (std::set<std::string>{SidText(WinLocalSystemSid), SidText(WinBuiltinAdministratorsSid),
-                                   SidText(WinInteractiveSid)}));
+                                   SidText(WinInteractiveSid), "S-1-3-4"}));
 }
 
 }  // namespace

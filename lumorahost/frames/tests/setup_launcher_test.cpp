@@ -13,6 +13,7 @@
 #include "engine/testing/fake_media_clock.h"
 #include "engine/testing/recording_frame_dumps.h"
 #include "frames/host_state.h"
+#include "os/thread_priority.h"
 
 namespace frames {
 namespace {
@@ -23,9 +24,11 @@ std::atomic<int32_t> runSawStop{-1};
 std::atomic<int> runs{0};
 // While raised, a run does not return: its thread has not ended yet.
 std::atomic<bool> holdRuns{false};
+std::atomic<int> runPriority{-100};
 
 unsigned long RecordingRun(void* parameter) noexcept {
   const auto& run = *static_cast<const engine::SetupRun*>(parameter);
+  runPriority.store(threads::CurrentThreadPriority());
   runState.store(&run.state);
   runSawStop.store(run.stopRequested.load());
   ++runs;
@@ -61,6 +64,27 @@ TEST_F(SetupLauncherTest, EveryRunGetsTheHostsStateAndTheLaunchersStopSignal) {
   EXPECT_EQ(runs.load(), 2);
   EXPECT_EQ(runState.load(), state_.get());
   EXPECT_EQ(runSawStop.load(), 0);
+}
+
+// The worker that starts a run is raised above normal; the run is ordinary work and runs
+// at the priority of the process, whatever the starter runs at.
+TEST_F(SetupLauncherTest, ARunStartedByARaisedThreadRunsAtNormalPriority) {
+  const int normal = threads::CurrentThreadPriority();  // what this test runs at
+  uint32_t raiseError = 0;
+  SetupStarter::Outcome outcome = SetupStarter::Outcome::Failed;
+  std::thread raised([&] {
+    raiseError = threads::RaiseCurrentThreadPriority();
+    uint32_t error = 0;
+    outcome = launcher_.Start(error);
+  });
+  raised.join();
+  ASSERT_EQ(outcome, SetupStarter::Outcome::Started);
+  ASSERT_TRUE(launcher_.StopAndWait());
+  if (threads::PriorityRightMissing(raiseError)) {
+    GTEST_SKIP() << "the system refuses to raise a thread's priority here (" << raiseError << ")";
+  }
+  ASSERT_EQ(raiseError, 0u);
+  EXPECT_EQ(runPriority.load(), normal);
 }
 
 TEST_F(SetupLauncherTest, TheStopSignalReachesTheRunsAndAStoppedLauncherStartsNone) {

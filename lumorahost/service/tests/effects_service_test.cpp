@@ -448,6 +448,42 @@ TEST_F(SampleServiceTest, TheWorkerAnswersWhileTheEventLogHoldsItsMessages) {
   EXPECT_EQ(Count("Server: Unknown cmd type, pDMFTSharedData->dwCmd=3.\n"), 1u);
 }
 
+// A shutdown has a short budget; the event log that holds the frame threads' messages must
+// not hold the shutdown beyond it. The log is released once the shutdown has returned, or
+// after 5 s by a timer, which then means the shutdown waited for it.
+TEST_F(SampleServiceTest, AShutdownWritesTheFrameThreadsMessagesOnlyWithinItsBound) {
+  const std::string initText = "Server: pDMFTSharedData->dwCmd=CMD_INIT.\n";
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  log_.OnText(std::wstring(initText.begin(), initText.end()), [released] { released.wait(); });
+  CSampleService service(L"LumoraSvc", *state_, system_, watcher_, milliseconds(60000),
+                         milliseconds(300));
+  service.HandleStart(0, nullptr);
+  AwaitWorker();
+  DMFTSharedData* record = state_->Channel.pDMFTSharedData.load();
+  ASSERT_NE(record, nullptr);
+  kernel::Event start = kernel::Event::Open(DMFT_EVENT_START_PROCESS);
+  kernel::Event complete = kernel::Event::Open(DMFT_EVENT_COMPLETE_PROCESS);
+  record->dwCmd = CMD_INIT;
+  start.Set();
+  ASSERT_EQ(complete.Wait(10000), kernel::WaitResult::Signaled);
+
+  std::atomic<bool> shutdownReturned{false};
+  std::atomic<bool> releasedByTimer{false};
+  std::thread timer([&] {
+    for (int i = 0; i < 500 && !shutdownReturned.load(); ++i) {
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    releasedByTimer = !shutdownReturned.load();
+    release.set_value();
+  });
+  service.HandleControl(service::kControlShutdown);
+  shutdownReturned = true;
+  timer.join();
+  EXPECT_FALSE(releasedByTimer.load()) << "the shutdown waited for the event log beyond its bound";
+  EXPECT_EQ(service.Status().dwCurrentState, 1u);
+}
+
 TEST_F(SampleServiceTest, ARequestThatCameAfterTheWorkerLeftIsAnsweredByTheStop) {
   watcher_.watcherEnds = false;
   CSampleService service(L"LumoraSvc", *state_, system_, watcher_, milliseconds(100));

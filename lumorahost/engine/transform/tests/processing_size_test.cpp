@@ -69,7 +69,9 @@ TEST(ProcessingSize, GeometriesTheSdkCanBeGiven) {
     const int64_t picture = int64_t{c.width} * 2 * c.height;
     const auto bytes = static_cast<uint32_t>(std::clamp<int64_t>(picture, 0, UINT32_MAX));
     EXPECT_EQ(ProcessablePacked(c.width, c.height, bytes), c.packed);
-    if (c.packed) EXPECT_FALSE(ProcessablePacked(c.width, c.height, bytes - 1));
+    if (c.packed) {
+      EXPECT_FALSE(ProcessablePacked(c.width, c.height, bytes - 1));
+    }
   }
 }
 
