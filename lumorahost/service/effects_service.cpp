@@ -235,8 +235,7 @@ uint32_t CSampleService::StopEverything(const char* phase, std::chrono::millisec
 }
 
 bool CSampleService::AwaitThreads(const char* phase, std::chrono::milliseconds bound,
-                                  std::chrono::steady_clock::time_point deadline,
-                                  uint32_t& error) {
+                                  std::chrono::steady_clock::time_point deadline, uint32_t& error) {
   using Clock = std::chrono::steady_clock;
   const auto left = [deadline] {
     return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()),

@@ -492,7 +492,6 @@ TEST_F(ScriptedServiceTest, ARemovalWhoseStopFailsLeavesTheServiceInstalledAndSa
 
 namespace {
 
-
 void SetSelection(DWORD selection) {
   ASSERT_TRUE(wine_testing::SetMachineDword(kEffectsKey, "KoSDKEffectEnum", selection));
 }
