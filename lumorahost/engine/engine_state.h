@@ -8,30 +8,50 @@
 #include <cstdint>
 
 #include "channel/frame_state.h"
+#include "engine/bringup/recovery_timer.h"
 #include "engine/bringup/sdk_objects.h"
 #include "engine/config/effect_parameters.h"
 #include "engine/setup/configured_memory.h"
 #include "engine/transform/frame_dumps.h"
 #include "engine/transform/frame_transform.h"
+#include "os/event.h"
 #include "os/media_clock.h"
 
 namespace engine {
 
-// What the engine asks of the system besides the SDK; tests hand in their own.
+// What the engine asks of the system; tests hand in their own. A null factory is the SDK's
+// own, which the service puts in before its first bring-up; a null timer the system's.
 struct EngineServices {
   MediaClock& clock;
   FrameDumps& dumps;
   TransformSettings transform{};
+  RendererFactory* factory = nullptr;
+  RecoveryTimer* recoveryTimer = nullptr;
 };
 
 struct EngineState : channel::ChannelState, config::EffectConfiguration {
   explicit EngineState(const EngineServices& services)
-      : clock(services.clock), dumps(services.dumps), Transformer(Sdk, dumps, services.transform) {}
+      : clock(services.clock),
+        dumps(services.dumps),
+        factory(services.factory),
+        recoveryTimer(services.recoveryTimer != nullptr ? *services.recoveryTimer
+                                                        : systemRecoveryTimer_),
+        Transformer(Sdk, dumps, services.transform) {}
   EngineState(const EngineState&) = delete;
   EngineState& operator=(const EngineState&) = delete;
 
   MediaClock& clock;
   FrameDumps& dumps;
+  // Where the SDK's interface comes from, and how a recovery of it waits between tries.
+  RendererFactory* factory;
+
+ private:
+  SystemRecoveryTimer systemRecoveryTimer_;
+
+ public:
+  RecoveryTimer& recoveryTimer;
+  // Set by the service's stop: a recovery that waits for its next try ends at once.
+  kernel::Event recoveryWake = kernel::Event::CreateUnnamed(kernel::EventReset::Manual);
   SdkObjects Sdk;
   ConfiguredMemory SdkConfiguredMemory;
   // 1 while no set-up thread runs; 0 from the host's start until the first run ends, and

@@ -136,7 +136,12 @@ class Worker {
     }
 
     uint32_t selection = state_.NewKoSDKEffectEnum.load();
-    if (selection != state_.KoSDKEffectEnum.load() && state_.isKoSDKSetupDone.load() == 1) {
+    // A run is started for a change of selection, or to bring up an SDK that is not ready
+    // (lost, or a bring-up failed) when no run is doing so: the run finds which.
+    const engine::SdkHealth& health = state_.Sdk.health;
+    const bool recovery = !health.Ready();
+    if ((selection != state_.KoSDKEffectEnum.load() || recovery) &&
+        state_.isKoSDKSetupDone.load() == 1) {
       state_.isKoSDKSetupDone.store(0);
       uint32_t error = 0;
       const SetupStarter::Outcome started = setup_.Start(error);
@@ -151,7 +156,7 @@ class Worker {
       // still on its way out, which the worker never waits for).
       selection = state_.NewKoSDKEffectEnum.load();
       if (started == SetupStarter::Outcome::Started) {
-        Bump(counts.setups);
+        if (!recovery) Bump(counts.setups);
       } else {
         state_.isKoSDKSetupDone.store(1);
         // The SDK stays set up for the selection in force: with no effect in force it
@@ -162,10 +167,13 @@ class Worker {
 
     bool handedNow = false;
     bool answeredWithResult = false;
-    if (state_.isKoSDKSetupDone.load() == 0) {
+    // While the SDK is lost or being brought up again every request keeps its own input,
+    // and no frame goes to the SDK.
+    const bool sdkReady = health.Ready();
+    if (sdkReady && state_.isKoSDKSetupDone.load() == 0) {
       if (selection != 0 && state_.Frame.isSetupInProgress.load() == 0)
         answeredWithResult = CopyNewestResult(record, geometry, frameSize);
-    } else if (selection != 0) {
+    } else if (sdkReady && selection != 0) {
       // Only a signalled poll means that the processing thread is idle; the poll takes the
       // idle token.
       const bool idle =
@@ -203,8 +211,10 @@ class Worker {
   bool CopyNewestResult(DMFTSharedData& record, const channel::FrameGeometry& geometry,
                         uint32_t frameSize) {
     const ResultSlot& newest = state_.Path.results.Newest();
+    // A result of an SDK that has been replaced since is no answer any more.
     if (!newest.tag.valid || !(newest.tag.geometry == geometry) ||
-        newest.tag.frameSize != frameSize) {
+        newest.tag.frameSize != frameSize ||
+        newest.tag.sdkGeneration != state_.Sdk.health.Generation()) {
       return false;
     }
     std::memcpy(record.frameData, newest.bytes.data(), frameSize);

@@ -27,6 +27,8 @@ void ProcessHandedFrame(HostState& state, uint32_t& counter) {
     TimingStart = state.clock.Now();
   }
 
+  // Read before the transform: a recovery that replaces the SDK waits for it to end.
+  const uint32_t generation = state.Sdk.health.Generation();
   const bool nv12 = frame.geometry.mediaFormat == DMFT_FORMAT_NV12;
   transformer.SdkInputImage.format = nv12 ? kKoImageNv12 : kKoImageYuy2;
   const engine::TransformFrame request{static_cast<int32_t>(frame.geometry.width),
@@ -71,6 +73,7 @@ void ProcessHandedFrame(HostState& state, uint32_t& counter) {
   tag.valid = result == engine::TransformResult::Processed;
   tag.geometry = frame.geometry;
   tag.frameSize = frame.frameSize;
+  tag.sdkGeneration = generation;
   Path.results.Publish(tag);
   if (Path.results.HasLentBuffer() && !transformer.SdkStillBusy()) Path.results.ReturnLentBuffer();
 

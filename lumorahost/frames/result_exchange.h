@@ -20,6 +20,7 @@ struct ResultTag {
   bool valid = false;
   channel::FrameGeometry geometry{};
   uint32_t frameSize = 0;
+  uint32_t sdkGeneration = 0;  // of the SDK that made it (SdkHealth::Generation)
 };
 
 struct ResultSlot {

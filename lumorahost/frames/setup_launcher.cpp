@@ -1,6 +1,7 @@
 // The set-up thread's launcher.
 #include "frames/setup_launcher.h"
 
+#include "engine/engine_state.h"
 #include "os/thread_priority.h"
 
 namespace frames {
@@ -30,11 +31,19 @@ void SetupLauncher::RefuseStarts() {
 void SetupLauncher::RequestStop() {
   RefuseStarts();
   stopRequested_.store(1);
+  // A recovery that waits for its next try ends at once.
+  run_.state.recoveryWake.Set();
 }
 
 bool SetupLauncher::StopAndWait(std::chrono::milliseconds bound) {
   RefuseStarts();
   return thread_.WaitFor(bound);
+}
+
+void SetupLauncher::RunHere() {
+  run_.onServiceStart = true;
+  procedure_(&run_);
+  run_.onServiceStart = false;
 }
 
 }  // namespace frames

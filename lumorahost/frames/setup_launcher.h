@@ -34,18 +34,22 @@ class SetupLauncher final : public SetupStarter {
 
   SetupLauncher(engine::EngineState& state, Procedure procedure)
       : procedure_(procedure), run_{state, stopRequested_} {}
-  ~SetupLauncher() { StopAndWait(threads::kOwnerEndWait); }
+  ~SetupLauncher() {
+    RequestStop();
+    StopAndWait(threads::kOwnerEndWait);
+  }
   SetupLauncher(const SetupLauncher&) = delete;
   SetupLauncher& operator=(const SetupLauncher&) = delete;
 
-  // Runs the procedure once on the calling thread (the service's start does).
-  void RunHere() { procedure_(&run_); }
+  // Runs the procedure once on the calling thread, as the service's start's own run (which
+  // never recovers the SDK).
+  void RunHere();
   // Starts a run of the procedure on a thread of its own; `error` is 0 unless it Failed.
   // Never waits for the last run's thread: the caller is the frame worker.
   Outcome Start(uint32_t& error) override;
-  // Refuses every later start and raises the runs' stop signal (a run no longer marks the
-  // record ready). A start under way on another thread finishes first, so once this
-  // returns no run starts any more.
+  // Refuses every later start, raises the runs' stop signal (a run no longer marks the
+  // record ready) and wakes a recovery that waits for its next try. A start under way on
+  // another thread finishes first, so once this returns no run starts any more.
   void RequestStop();
   // Refuses every later start and waits for the run under way, if any, at most `bound`.
   // True when no run is under way any more. One thread at a time calls it.

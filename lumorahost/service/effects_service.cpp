@@ -10,6 +10,7 @@
 
 #include "diagnostics/event_log.h"
 #include "diagnostics/log_message.h"
+#include "engine/bringup/recovery_timer.h"
 #include "engine/bringup/sdk_bringup.h"
 #include "engine/setup/effect_setups.h"
 #include "engine/setup/setup_thread.h"
@@ -73,7 +74,7 @@ void CSampleService::OnStart(uint32_t, wchar_t**) {
 
   SetWorkingFolder();
   SetCacheFolder();
-  InitKoSDKSupportThreadFunction(state_.Sdk, state_.clock);
+  BringUpSdk();
 
   if (!system_.FolderExists(state_.Sdk.CacheFolderPath)) {
     LogMessageA("Cache path doesn't exist. Creating cache files...\n");
@@ -128,8 +129,35 @@ void CSampleService::OnStart(uint32_t, wchar_t**) {
     LogMessageA("%s, CreateThread of LocalProcessEffectFunction failed with %d.", "OnStart",
                 static_cast<int>(error));
   }
+  // An SDK that did not come up is tried again on the set-up thread, on its schedule,
+  // whether a DMFT comes or not; the worker starts no other run while this one goes on.
+  if (!state_.Sdk.health.Ready()) {
+    state_.isKoSDKSetupDone.store(0);
+    if (setup_.Start(error) != frames::SetupStarter::Outcome::Started) {
+      // The worker starts the recovery with its first request instead.
+      state_.isKoSDKSetupDone.store(1);
+      LogMessageA("%s, CreateThread of Setup_KOSDK_Effect_ThreadFunction failed with %d.",
+                  "OnStart", static_cast<int>(error));
+    }
+  }
   if (!worker_.Start(*this, state_, setup_, error)) EndStartEarly(error);
   live_.SetPhase(LUMORA_SERVICE_RUNNING);
+}
+
+void CSampleService::BringUpSdk() {
+  if (state_.factory == nullptr) state_.factory = &engine::SdkRendererFactory();
+  engine::SdkHealth& health = state_.Sdk.health;
+  health.MarkRecovering();
+  if (InitKoSDKSupportThreadFunction(state_.Sdk, state_.clock, *state_.factory) == 0) {
+    health.MarkReady(*state_.Sdk.chosenDevice);
+    return;
+  }
+  const uint64_t now = state_.recoveryTimer.NowMs();
+  const uint64_t delay = engine::RetryDelayMs(1);
+  health.MarkNotReady(state_.Sdk.bringupFailure, state_.Sdk.bringupStatus, now, now + delay);
+  LogMessageA("%s, KoSDK is not ready: %s failed with %d; the next try is in %u s.\n", "OnStart",
+              engine::SdkFailureWords(state_.Sdk.bringupFailure), state_.Sdk.bringupStatus,
+              static_cast<unsigned>(delay / 1000));
 }
 
 void CSampleService::PublishLiveState() {

@@ -69,6 +69,8 @@ class CSampleService final : public CServiceBase, private frames::WorkerService 
   // Starts publishing the live state; a service that cannot runs on without it, and says
   // so once in the event log.
   void PublishLiveState();
+  // The start's bring-up of the SDK, the first try: the SDK's health says how it went.
+  void BringUpSdk();
   void SetCacheFolder();
   // Releases what the start created and fails the start with `code`, also when a thread
   // did not end (that is said, naming the thread).

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/bringup/sdk_health.h"
 #include "engine/sdk/koexpvima.h"
 #include "engine/sdk/renderer_factory.h"
 
@@ -24,9 +25,14 @@ struct SdkObjects {
   // The SDK's cache folder, handed to it with every frame; set once by the service's
   // start before any frame, empty when the folder could not be found.
   char CacheFolderPath[260] = {};
-  // The device the bring-up chose, none before it has chosen one. Written by the bring-up
-  // and read by the service's start after it, both on the start's thread.
+  // The device the bring-up chose, none before it has chosen one; the step that failed in
+  // the last bring-up and the SDK's status then (None and 0 after one that succeeded).
+  // Written by the bring-up and read after it by the thread that ran it.
   std::optional<KoExpDeviceInfo> chosenDevice;
+  SdkFailure bringupFailure = SdkFailure::None;
+  int32_t bringupStatus = 0;
+  // Whether the SDK may take frames, and why not.
+  SdkHealth health;
 };
 
 }  // namespace engine

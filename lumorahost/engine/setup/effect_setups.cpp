@@ -9,6 +9,7 @@
 #include "diagnostics/log_message.h"
 #include "engine/config/unique_file.h"
 #include "engine/engine_state.h"
+#include "engine/setup/selection_plan.h"
 #include "engine/wallpaper/wallpaper_reader.h"
 #include "os/last_error.h"
 
@@ -179,4 +180,22 @@ void SetFaceBeautyStrength(engine::EngineState& state, int32_t level) noexcept {
   LogMessageA("%s, going to set face beauty strength %d.\n", engine::kStrength, level);
   state.EffectParameters.FaceBeautyCurrentSet =
       state.EffectParameters.FaceBeautyLevelSets[static_cast<size_t>(level)];
+}
+
+void CarryOutSelectionChange(engine::EngineState& state, uint32_t oldSelection,
+                             uint32_t newSelection) noexcept {
+  const engine::SelectionPlan plan =
+      engine::PlanSelectionChange(oldSelection, newSelection, state.EffectParameters);
+  config::EffectParameterSet& parameters = state.EffectParameters;
+  if (plan.bgModeSliderValue) parameters.bgModeSliderValue = *plan.bgModeSliderValue;
+  if (plan.bgBlurStrength) parameters.bgBlurStrength = *plan.bgBlurStrength;
+  if (plan.bgEffectSliderValue) parameters.bgEffectSliderValue = *plan.bgEffectSliderValue;
+  if (plan.segmentation) Setup_KOSDK_Effect_Segmentation(state, *plan.segmentation);
+  if (plan.autoframe) Setup_KOSDK_Effect_Autoframe(state, *plan.autoframe);
+  if (plan.faceBeautyLevel) SetFaceBeautyStrength(state, *plan.faceBeautyLevel);
+  if (plan.faceBeauty) Setup_KOSDK_Effect_FaceBeauty(state, *plan.faceBeauty);
+  if (plan.lightingNotice) {
+    LogMessageA("%s, LightingAdjustment feature is not added. Not supposed to see this.\n",
+                "Setup_KOSDK_Effect_ThreadFunction");
+  }
 }

@@ -31,3 +31,9 @@ void Setup_KOSDK_Effect_LightingAdjustment(engine::EngineState& state) noexcept;
 // Makes face beauty level set 0, 1 or 2 the current set; any other level is reported and
 // changes nothing.
 void SetFaceBeautyStrength(engine::EngineState& state, int32_t level) noexcept;
+
+// The parameters and set-ups that going from the selection `oldSelection` to `newSelection`
+// asks for (PlanSelectionChange), carried out in order. KoSDKEffectEnum is left to the
+// caller.
+void CarryOutSelectionChange(engine::EngineState& state, uint32_t oldSelection,
+                             uint32_t newSelection) noexcept;

@@ -11,21 +11,22 @@ constexpr std::chrono::milliseconds kStopCheck{10};
 }  // namespace
 
 IdleTokenHold::IdleTokenHold(const kernel::Event& token, const std::atomic<int32_t>& stopRequested,
-                             std::chrono::milliseconds bound)
+                             std::optional<std::chrono::milliseconds> bound)
     : token_(token) {
   if (!token_) {
     outcome_ = Outcome::NoProcessing;
     return;
   }
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + bound;
+  const Clock::time_point start = Clock::now();
   for (;;) {
     if (stopRequested.load() != 0) {
       outcome_ = Outcome::StopRequested;
       return;
     }
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        bound ? *bound - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)
+              : kStopCheck;
     const auto slice = std::clamp(left, std::chrono::milliseconds(0), kStopCheck);
     switch (token_.Wait(static_cast<uint32_t>(slice.count()))) {
       case kernel::WaitResult::Signaled:

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "os/event.h"
 
@@ -22,9 +23,10 @@ class IdleTokenHold {
     StopRequested,  // the service's stop came first
   };
 
-  // Waits for the token at most `bound`, and no longer once `stopRequested` is raised.
+  // Waits for the token at most `bound` (without one: until it comes), and no longer once
+  // `stopRequested` is raised.
   IdleTokenHold(const kernel::Event& token, const std::atomic<int32_t>& stopRequested,
-                std::chrono::milliseconds bound);
+                std::optional<std::chrono::milliseconds> bound);
   ~IdleTokenHold();
   IdleTokenHold(const IdleTokenHold&) = delete;
   IdleTokenHold& operator=(const IdleTokenHold&) = delete;

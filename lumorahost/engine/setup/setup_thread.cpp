@@ -5,7 +5,7 @@
 #include "engine/engine_state.h"
 #include "engine/setup/effect_setups.h"
 #include "engine/setup/idle_token_hold.h"
-#include "engine/setup/selection_plan.h"
+#include "engine/setup/sdk_recovery.h"
 #include "os/media_clock.h"
 
 namespace {
@@ -29,21 +29,6 @@ void MarkServerReady(const engine::SetupRun& run) {
   LogMessageA("%s, ServerStatus=%d\n", kThread, 1);
 }
 
-void CarryOut(engine::EngineState& state, const engine::SelectionPlan& plan) {
-  config::EffectParameterSet& parameters = state.EffectParameters;
-  if (plan.bgModeSliderValue) parameters.bgModeSliderValue = *plan.bgModeSliderValue;
-  if (plan.bgBlurStrength) parameters.bgBlurStrength = *plan.bgBlurStrength;
-  if (plan.bgEffectSliderValue) parameters.bgEffectSliderValue = *plan.bgEffectSliderValue;
-  if (plan.segmentation) Setup_KOSDK_Effect_Segmentation(state, *plan.segmentation);
-  if (plan.autoframe) Setup_KOSDK_Effect_Autoframe(state, *plan.autoframe);
-  if (plan.faceBeautyLevel) SetFaceBeautyStrength(state, *plan.faceBeautyLevel);
-  if (plan.faceBeauty) Setup_KOSDK_Effect_FaceBeauty(state, *plan.faceBeauty);
-  if (plan.lightingNotice) {
-    LogMessageA("%s, LightingAdjustment feature is not added. Not supposed to see this.\n",
-                kThread);
-  }
-}
-
 }  // namespace
 
 unsigned long Setup_KOSDK_Effect_ThreadFunction(void* parameter) noexcept {
@@ -54,6 +39,12 @@ unsigned long Setup_KOSDK_Effect_ThreadFunction(void* parameter) noexcept {
   state.isKoSDKSetupDone.store(0);
   MarkServerReady(run);
 
+  const auto recover = [&] {
+    engine::RecoverSdk(run);
+    state.isKoSDKSetupDone.store(1);
+    return 0;
+  };
+  if (!run.onServiceStart && !state.Sdk.health.Ready()) return recover();
   {
     // The SDK is reconfigured only between transforms.
     using Outcome = engine::IdleTokenHold::Outcome;
@@ -65,19 +56,22 @@ unsigned long Setup_KOSDK_Effect_ThreadFunction(void* parameter) noexcept {
       return 0;
     }
     if (hold.Result() == Outcome::TimedOut) {
-      LogMessageA(
-          "%s, the frame transform has not ended within %d ms: the set-up goes on beside "
-          "it.\n",
-          kThread, static_cast<int>(run.transformWaitBound.count()));
+      // A frame the SDK keeps: the SDK is never configured beside it.
+      state.Sdk.health.MarkLost(engine::SdkFailure::FrameKept, 1, state.recoveryTimer.NowMs());
+      LogMessageA("%s, the frame transform has not ended within %d ms: KoSDK is taken as lost.\n",
+                  kThread, static_cast<int>(run.transformWaitBound.count()));
     }
-    const uint32_t newSelection = state.NewKoSDKEffectEnum.load();
-    const uint32_t oldSelection = state.KoSDKEffectEnum.load();
-    LogMessageA("%s, >>>>>>> KoSDKEffectEnum changed. Old=0x%08x, New=0x%08x, Diff=0x%08x\n",
-                kThread, oldSelection, newSelection, oldSelection ^ newSelection);
-    CarryOut(state,
-             engine::PlanSelectionChange(oldSelection, newSelection, state.EffectParameters));
-    state.KoSDKEffectEnum.store(newSelection);
+    // The transform that ended last may have found the SDK lost: then it is not set up.
+    if (run.onServiceStart || state.Sdk.health.Ready()) {
+      const uint32_t newSelection = state.NewKoSDKEffectEnum.load();
+      const uint32_t oldSelection = state.KoSDKEffectEnum.load();
+      LogMessageA("%s, >>>>>>> KoSDKEffectEnum changed. Old=0x%08x, New=0x%08x, Diff=0x%08x\n",
+                  kThread, oldSelection, newSelection, oldSelection ^ newSelection);
+      CarryOutSelectionChange(state, oldSelection, newSelection);
+      state.KoSDKEffectEnum.store(newSelection);
+    }
   }
+  if (!run.onServiceStart && !state.Sdk.health.Ready()) return recover();
   LogMessageA("%s, KoSDK setup new effect in %d ms.\n", kThread,
               static_cast<int>(engine::ElapsedMilliseconds(start, state.clock.Now())));
   state.isKoSDKSetupDone.store(1);

@@ -46,6 +46,9 @@ struct FrameTransformer::Memory {
   TransformSettings settings;
   bool sdkBusy = false;
   uint32_t passedWhileBusy = 0;
+  // Frames that failed in the SDK in a row (ProcessingFrame other than a refusal, or the
+  // sync), towards kSdkFailuresInARow.
+  uint32_t failuresInARow = 0;
   // Frames the SDK was given and failed at one step or more, and its status at the last
   // failed step; whether the frame in progress has failed already.
   uint64_t sdkFailures = 0;
@@ -123,6 +126,27 @@ KoExpVimaStatus FrameTransformer::SyncWithin(IKoExpVimaInterface& sdk, KoExpCont
       pause.For(kSyncPause);
     }
   }
+}
+
+void FrameTransformer::CountSdkFrame(bool failed, KoExpVimaStatus status) {
+  Memory& memory = *memory_;
+  if (!failed) {
+    memory.failuresInARow = 0;
+    return;
+  }
+  if (++memory.failuresInARow < kSdkFailuresInARow) return;
+  memory.failuresInARow = 0;
+  if (Sdk.health.MarkLost(SdkFailure::FramesFailing, status, memory.settings.clock())) {
+    LogMessageA("KoSDK is lost: %u frames in a row failed in it (the last with %d).\n",
+                kSdkFailuresInARow, status);
+  }
+}
+
+void FrameTransformer::ForgetSdk() {
+  Memory& memory = *memory_;
+  memory.sdkBusy = false;
+  memory.passedWhileBusy = 0;
+  memory.failuresInARow = 0;
 }
 
 TransformResult FrameTransformer::Transform(const TransformFrame& frame, Variant variant) {
@@ -203,6 +227,10 @@ TransformResult FrameTransformer::Transform(const TransformFrame& frame, Variant
   status = sdk->ProcessingFrame(context, &SdkInputImage, &SdkOutputImage);
   error = LastSystemError();
   Sdk.KoStatus.store(status);
+  // A refused frame says nothing of the device; any other failure counts against it.
+  const bool refusedFrame = status == kKoFrameRefused || status == kKoFrameRefusedAlt;
+  const bool submitFailed = status != kKoSuccess && !refusedFrame;
+  const KoExpVimaStatus submitStatus = status;
   if (status != kKoSuccess) {
     memory.NoteFailure(status);
     diagnostics::RepeatedMessage& refused =
@@ -213,7 +241,7 @@ TransformResult FrameTransformer::Transform(const TransformFrame& frame, Variant
         variant == Variant::Resize ? "TransformImage_KOSDK_Effect_Resize"
                                    : "TransformImage_KOSDK_Effect_NoResize",
         status, error, SdkInputImage.width, SdkInputImage.height);
-    if (status == kKoFrameRefused || status == kKoFrameRefusedAlt) {
+    if (refusedFrame) {
       memory.passthrough.LogA("Passthrough current frame. Dump the frame to c:\\app_dump\\...");
       const size_t dumpBytes = variant == Variant::Resize
                                    ? static_cast<size_t>(SdkInputImage.height) *
@@ -231,6 +259,13 @@ TransformResult FrameTransformer::Transform(const TransformFrame& frame, Variant
     error = LastSystemError();
     const bool kept = status == kKoSyncRunning;
     memory.sdkBusy = kept;
+    if (!kept) {
+      CountSdkFrame(true, status);
+    } else if (Sdk.health.MarkLost(SdkFailure::FrameKept, status, memory.settings.clock())) {
+      // A frame that does not finish within the sync's bound: the device hangs.
+      LogMessageA("KoSDK is lost: a frame has not finished within %d ms.\n",
+                  static_cast<int>(memory.settings.syncLimitMs));
+    }
     if (variant == Variant::NoResize) {
       memory.noResizeSyncFailed.LogA("SyncOperation failed!\n");
       return kept ? TransformResult::SdkKeptFrame : TransformResult::OutputUntouched;
@@ -243,6 +278,7 @@ TransformResult FrameTransformer::Transform(const TransformFrame& frame, Variant
     return TransformResult::PassedThrough;
   }
 
+  CountSdkFrame(submitFailed, submitStatus);
   if (size.scaled) {
     uint8_t* target = padded ? scratch_->PackedFrameBuffer.data() : frame.output;
     ScaleNV12Frame(scratch_->ColumnPlans, scratch_->ScaledOutputBuffer.data(), target, size.width,

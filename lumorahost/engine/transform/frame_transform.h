@@ -73,6 +73,9 @@ class FrameTransformer {
   // and the SDK's status at the last failed step (0 before any).
   uint64_t SdkFailures() const;
   int32_t LastSdkFailure() const;
+  // The SDK was replaced (its device lost and brought up again): a frame it kept and the
+  // failures in a row are forgotten. Only while no transform runs.
+  void ForgetSdk();
 
   // The records of the frame handed to the SDK and of the result it writes.
   KoExpVimaImage SdkInputImage{};
@@ -84,6 +87,9 @@ class FrameTransformer {
   struct Memory;
 
   TransformResult Transform(const TransformFrame& frame, Variant variant);
+  // Counts a frame the SDK was given, failed in it or not, towards kSdkFailuresInARow:
+  // the SDK's health is marked lost at the last of them.
+  void CountSdkFrame(bool failed, KoExpVimaStatus status);
   void DumpRefusedFrame(const uint8_t* data, size_t bytes);
   KoExpVimaStatus SyncWithin(IKoExpVimaInterface& sdk, KoExpContext context);
 

@@ -14,7 +14,9 @@ RunningFramePath::RunningFramePath(uint32_t selection, const engine::TransformSe
           engine::SystemMediaClock(), engine::SystemFrameDumps(), transform})),
       setup_(*state_, Setup_KOSDK_Effect_ThreadFunction) {
   HostState& state = *state_;
-  if (InitKoSDKSupportThreadFunction(state.Sdk, state.clock) != 0) return;
+  state.factory = &engine::SdkRendererFactory();
+  if (InitKoSDKSupportThreadFunction(state.Sdk, state.clock, *state.factory) != 0) return;
+  state.Sdk.health.MarkReady(*state.Sdk.chosenDevice);
   std::snprintf(state.Sdk.CacheFolderPath, sizeof state.Sdk.CacheFolderPath, "C:\\cache");
   if (!channel::CreateSharedMemory(state.Channel)) return;
   state.NewKoSDKEffectEnum.store(selection);
@@ -33,6 +35,7 @@ RunningFramePath::~RunningFramePath() {
   worker_.RequestStop();
   state_->Channel.hEventStartProc.Set();
   worker_.Join();
+  setup_.RequestStop();
   setup_.StopAndWait();
   processing_.Stop();
   TeardownKoSDKSupport(state_->Sdk);

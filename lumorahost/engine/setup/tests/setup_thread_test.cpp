@@ -194,9 +194,9 @@ TEST_F(SetupThread, AStopBetweenTheCheckAndTheMarkLeavesTheRecordNotReady) {
 // bound is not, a stop that comes while the run waits configures nothing, and before the
 // processing thread exists (the service's start) there is nothing to wait for.
 TEST_F(SetupThread, ConfiguresTheSdkOnlyBetweenTransforms) {
-  const std::string beside =
-      "Setup_KOSDK_Effect_ThreadFunction, the frame transform has not ended within 50 ms: the "
-      "set-up goes on beside it.\n";
+  const std::string lost =
+      "Setup_KOSDK_Effect_ThreadFunction, the frame transform has not ended within 50 ms: KoSDK "
+      "is taken as lost.\n";
   const std::string stops =
       "Setup_KOSDK_Effect_ThreadFunction, the service stops: the new selection is not set up.\n";
   enum class Transform { None, EndsSoon, NeverEnds };
@@ -204,19 +204,22 @@ TEST_F(SetupThread, ConfiguresTheSdkOnlyBetweenTransforms) {
     const char* what;
     bool tokenExists;
     Transform transform;
-    bool stopWhileWaiting;
+    int stopAfterMs;  // 0: no stop
     bool configured;
     const std::string* message;  // written besides the usual ones, if any
   };
+  // A transform that does not end is a frame the SDK keeps: the SDK is taken as lost and
+  // never configured beside it (the recovery then waits for the token, until the stop).
   const Case cases[] = {
-      {"no transform", true, Transform::None, false, true, nullptr},
-      {"a transform in progress", true, Transform::EndsSoon, false, true, nullptr},
-      {"a transform that does not end", true, Transform::NeverEnds, false, true, &beside},
-      {"a stop while waiting", true, Transform::NeverEnds, true, false, &stops},
-      {"no processing thread yet", false, Transform::None, false, true, nullptr},
+      {"no transform", true, Transform::None, 0, true, nullptr},
+      {"a transform in progress", true, Transform::EndsSoon, 0, true, nullptr},
+      {"a transform that does not end", true, Transform::NeverEnds, 200, false, &lost},
+      {"a stop while waiting", true, Transform::NeverEnds, 30, false, &stops},
+      {"no processing thread yet", false, Transform::None, 0, true, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (!Sdk.health.Ready()) Sdk.health.MarkReady(Device(0, "Fake iGPU"));
     kernel::Event& token = state_->Channel.hLocalEventCompleteProc;
     token = c.tokenExists ? kernel::Event::CreateUnnamed(kernel::EventReset::Auto, true)
                           : kernel::Event();
@@ -235,8 +238,9 @@ TEST_F(SetupThread, ConfiguresTheSdkOnlyBetweenTransforms) {
       transformRunning.store(true);
     }
     std::thread other([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      if (c.stopWhileWaiting) setupStop_.store(1);
+      std::this_thread::sleep_for(
+          std::chrono::milliseconds(c.stopAfterMs != 0 ? c.stopAfterMs : 30));
+      if (c.stopAfterMs != 0) setupStop_.store(1);
       if (c.transform == Transform::EndsSoon) {
         transformRunning.store(false);
         token.Set();
@@ -256,6 +260,7 @@ TEST_F(SetupThread, ConfiguresTheSdkOnlyBetweenTransforms) {
     }
     EXPECT_EQ(KoSDKEffectEnum.load(), c.configured ? 0x1u : 0x0u);
     EXPECT_EQ(isKoSDKSetupDone.load(), 1);
+    EXPECT_EQ(Sdk.health.Ready(), c.transform != Transform::NeverEnds || c.stopAfterMs < 50);
     const Strings messages = Messages();
     if (c.message != nullptr) {
       EXPECT_EQ(std::count(messages.begin(), messages.end(), *c.message), 1);

@@ -256,10 +256,87 @@ TEST_F(FrameTransformTest, SyncAnswersAndFailures) {
   sdk_.syncAnswers = {1, -2};
   EXPECT_EQ(Run(packed, output, false), TransformResult::OutputUntouched);
   EXPECT_TRUE(std::all_of(output.begin(), output.end(), [](uint8_t b) { return b == 0x33; }));
-  EXPECT_EQ(Messages(), (Strings{"KoSDK SyncOperation failed! KoExpVimaStatus = -2, GetLastError = "
-                                 "87, framesize:[640,480]\n",
-                                 "SyncOperation failed!\n"}));
+  // Three frames in a row have failed in the SDK (the processing one and both syncs).
+  EXPECT_EQ(Messages(),
+            (Strings{"KoSDK SyncOperation failed! KoExpVimaStatus = -2, GetLastError = "
+                     "87, framesize:[640,480]\n",
+                     "KoSDK is lost: 3 frames in a row failed in it (the last with -2).\n",
+                     "SyncOperation failed!\n"}));
   EXPECT_FALSE(SdkStillBusy());
+  EXPECT_EQ(Sdk.health.State(), SdkHealthState::Lost);
+}
+
+// What makes the SDK count as lost: three frames in a row that fail in it (a processing
+// status other than success and the two refusals, or a failing sync), or a frame it keeps
+// past the sync's bound. Refusals and failed preparations say nothing of the device, and a
+// frame that succeeds starts the count again.
+TEST_F(FrameTransformTest, TheSdkIsLostAfterThreeFailingFramesInARowOrAKeptFrame) {
+  enum Outcome { Ok, SubmitFails, Refused, SyncFails, PrepareFails, Kept };
+  struct Case {
+    const char* what;
+    std::vector<Outcome> frames;
+    SdkFailure lostFor;  // None: still ready
+  };
+  const Case cases[] = {
+      {"three failing submissions",
+       {SubmitFails, SubmitFails, SubmitFails},
+       SdkFailure::FramesFailing},
+      {"three failing syncs", {SyncFails, SyncFails, SyncFails}, SdkFailure::FramesFailing},
+      {"two, a success, two",
+       {SubmitFails, SyncFails, Ok, SyncFails, SubmitFails},
+       SdkFailure::None},
+      {"refusals between failures",
+       {SubmitFails, Refused, SubmitFails, Refused, SubmitFails},
+       SdkFailure::FramesFailing},
+      {"refusals only", {Refused, Refused, Refused, Refused}, SdkFailure::None},
+      {"failed preparations", {PrepareFails, PrepareFails, PrepareFails}, SdkFailure::None},
+      {"a frame kept past the bound", {Kept}, SdkFailure::FrameKept},
+  };
+  const Frame frame(640, 480, 640, Flat, FlatChroma);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TransformSettings settings;
+    settings.clock = TickingClock;
+    settings.syncLimitMs = 10;
+    NewTransformer(settings);
+    Sdk.health.MarkReady(testing::Device(0, "Fake iGPU"));
+    for (const Outcome outcome : c.frames) {
+      sdk_.statuses.clear();
+      sdk_.syncAnswers.clear();
+      sdk_.syncNeverEnds = outcome == Kept;
+      if (outcome == SubmitFails) sdk_.statuses["ProcessingFrame"] = -2;
+      if (outcome == Refused) sdk_.statuses["ProcessingFrame"] = kKoFrameRefused;
+      if (outcome == PrepareFails) sdk_.statuses["PrepareProcessing"] = -9;
+      if (outcome == SyncFails) sdk_.syncAnswers = {-3};
+      Bytes output;
+      Run(frame, output);
+    }
+    sdk_.syncNeverEnds = false;
+    const SdkHealthReport report = Sdk.health.Report();
+    EXPECT_EQ(report.state,
+              c.lostFor == SdkFailure::None ? SdkHealthState::Ready : SdkHealthState::Lost);
+    if (c.lostFor != SdkFailure::None) EXPECT_EQ(report.failure, c.lostFor);
+  }
+}
+
+// Once the SDK has been replaced, a frame the old one kept is forgotten: the next frame
+// goes to the new one.
+TEST_F(FrameTransformTest, AFrameTheReplacedSdkKeptIsForgotten) {
+  TransformSettings settings;
+  settings.clock = TickingClock;
+  settings.syncLimitMs = 10;
+  NewTransformer(settings);
+  const Frame frame(640, 480, 640, Flat, FlatChroma);
+  Bytes output;
+  sdk_.syncNeverEnds = true;
+  ASSERT_EQ(Run(frame, output), TransformResult::SdkKeptFrame);
+  ASSERT_TRUE(SdkStillBusy());
+  transformer_->ForgetSdk();
+  EXPECT_FALSE(SdkStillBusy());
+  sdk_.syncNeverEnds = false;
+  sdk_.calls.clear();
+  EXPECT_EQ(Run(frame, output), TransformResult::Processed);
+  EXPECT_EQ(Count("ProcessingFrame"), 1);
 }
 
 // Pauses through the seam only, each recorded; after `endAfter` of them the SDK answers.
@@ -312,8 +389,9 @@ TEST_F(FrameTransformTest, ASyncThatRunsOutLeavesTheSdkItsBufferUntilItAnswers) 
   EXPECT_EQ(transformer_->SdkFailures(), 1u);
   EXPECT_EQ(transformer_->LastSdkFailure(), 1);
   EXPECT_GE(Count("SyncOperation"), 10);
-  EXPECT_EQ(Messages(), Strings{"KoSDK SyncOperation failed! KoExpVimaStatus = 1, GetLastError = "
-                                "87, framesize:[640,480]\n"});
+  EXPECT_EQ(Messages(), (Strings{"KoSDK is lost: a frame has not finished within 10 ms.\n",
+                                 "KoSDK SyncOperation failed! KoExpVimaStatus = 1, GetLastError = "
+                                 "87, framesize:[640,480]\n"}));
 
   // While the SDK still has it, frames pass by without being submitted.
   sdk_.calls.clear();
