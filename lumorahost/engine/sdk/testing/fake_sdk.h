@@ -66,10 +66,14 @@ class FakeSdk final : public IKoExpVimaInterface, public RendererFactory {
   std::function<void(const KoExpVimaConfig&)> onSetConfig;
   // Runs inside ProcessingFrame, on the caller's thread, before the answer is given.
   std::function<void()> onProcessingFrame;
+  // Runs inside CreateRenderer, on the caller's thread, before the answer is given: a
+  // bring-up that takes its time.
+  std::function<void()> onCreateRenderer;
 
   // RendererFactory
   IKoExpVimaInterface* CreateRenderer() override {
     calls.push_back("CreateRenderer");
+    if (onCreateRenderer) onCreateRenderer();
     return createFails ? nullptr : this;
   }
   void DestroyRenderer(IKoExpVimaInterface* renderer) override {
