@@ -20,6 +20,10 @@
  *
  * Readers check `version` first: a record of another version is not read. Counters go up
  * from 0 at each start of the service (a new record) and never go down while it runs.
+ * Times (the fields ending in Ms) are milliseconds of the machine's monotonic clock, the
+ * same in every process (QueryPerformanceCounter on Windows, as std::chrono::steady_clock
+ * gives it): a reader compares them with its own reading of that clock, since the record
+ * is not rewritten while nothing changes.
  */
 #ifndef LUMORA_LIVE_STATE_H
 #define LUMORA_LIVE_STATE_H
@@ -29,15 +33,34 @@
 
 #define LUMORA_LIVE_STATE_NAME "Global\\LumoraSvc_LiveState"
 #define LUMORA_LIVE_STATE_NAME_W L"Global\\LumoraSvc_LiveState"
-#define LUMORA_LIVE_STATE_VERSION 1u
+#define LUMORA_LIVE_STATE_VERSION 2u
 #define LUMORA_LIVE_STATE_GPU_NAME_BYTES 128u
-#define LUMORA_LIVE_STATE_BYTES 232u
+#define LUMORA_LIVE_STATE_BYTES 280u
 
 /* serviceState */
 enum LumoraServiceState {
   LUMORA_SERVICE_STARTING = 1, /* the start is under way: no frames yet */
   LUMORA_SERVICE_RUNNING = 2,  /* started: frames are answered */
   LUMORA_SERVICE_STOPPING = 3  /* the stop has begun (or gave up on a thread) */
+};
+
+/* sdkHealth */
+enum LumoraSdkHealth {
+  LUMORA_SDK_READY = 1,      /* frames go to the SDK */
+  LUMORA_SDK_NOT_READY = 2,  /* a bring-up failed; the next try is at sdkNextTryMs */
+  LUMORA_SDK_RECOVERING = 3, /* a try to bring it up is under way */
+  LUMORA_SDK_LOST = 4        /* found lost; its recovery is about to start */
+};
+
+/* sdkFailure: why the SDK is not ready */
+enum LumoraSdkFailure {
+  LUMORA_SDK_FAILURE_NONE = 0,
+  LUMORA_SDK_FAILURE_CREATE_RENDERER = 1, /* the SDK gave no interface */
+  LUMORA_SDK_FAILURE_NO_GPU = 2,          /* EnumerateDevice listed no GPU */
+  LUMORA_SDK_FAILURE_CREATE_DEVICE = 3,
+  LUMORA_SDK_FAILURE_CREATE_CONTEXT = 4,
+  LUMORA_SDK_FAILURE_FRAMES_FAILING = 5, /* 3 frames in a row failed in the SDK */
+  LUMORA_SDK_FAILURE_FRAME_KEPT = 6      /* a frame the SDK kept did not finish in time */
 };
 
 typedef struct LumoraLiveState {
@@ -65,6 +88,14 @@ typedef struct LumoraLiveState {
   uint64_t sdkFailures;   /* frames the SDK was given and gave no result for */
   char gpuName[LUMORA_LIVE_STATE_GPU_NAME_BYTES]; /* of the GPU the SDK chose, ended by
                                                      a 0 byte; empty for none */
+  uint32_t sdkHealth;                             /* enum LumoraSdkHealth */
+  uint32_t sdkFailure;                            /* enum LumoraSdkFailure; NONE while ready */
+  int32_t sdkFailureStatus;                       /* the SDK's status at the failure */
+  uint32_t sdkTries;                              /* tries to bring it up since it was last ready */
+  uint64_t sdkRecoveries;                         /* times it became ready again after it was not */
+  uint64_t sdkNotReadySinceMs;                    /* when it stopped being ready; 0 while ready */
+  uint64_t sdkNextTryMs; /* when the next try is due; 0 while none is scheduled */
+  uint64_t writtenMs;    /* when this record was written */
 } LumoraLiveState;
 
 #ifdef __cplusplus
@@ -96,6 +127,16 @@ LUMORA_LIVE_STATE_ASSERT(offsetof(LumoraLiveState, refused) == 80, "refused offs
 LUMORA_LIVE_STATE_ASSERT(offsetof(LumoraLiveState, setups) == 88, "setups offset");
 LUMORA_LIVE_STATE_ASSERT(offsetof(LumoraLiveState, sdkFailures) == 96, "sdkFailures offset");
 LUMORA_LIVE_STATE_ASSERT(offsetof(LumoraLiveState, gpuName) == 104, "gpuName offset");
+LUMORA_LIVE_STATE_ASSERT(offsetof(LumoraLiveState, sdkHealth) == 232, "sdkHealth offset");
+LUMORA_LIVE_STATE_ASSERT(offsetof(LumoraLiveState, sdkFailure) == 236, "sdkFailure offset");
+LUMORA_LIVE_STATE_ASSERT(offsetof(LumoraLiveState, sdkFailureStatus) == 240,
+                         "sdkFailureStatus offset");
+LUMORA_LIVE_STATE_ASSERT(offsetof(LumoraLiveState, sdkTries) == 244, "sdkTries offset");
+LUMORA_LIVE_STATE_ASSERT(offsetof(LumoraLiveState, sdkRecoveries) == 248, "sdkRecoveries offset");
+LUMORA_LIVE_STATE_ASSERT(offsetof(LumoraLiveState, sdkNotReadySinceMs) == 256,
+                         "sdkNotReadySinceMs offset");
+LUMORA_LIVE_STATE_ASSERT(offsetof(LumoraLiveState, sdkNextTryMs) == 264, "sdkNextTryMs offset");
+LUMORA_LIVE_STATE_ASSERT(offsetof(LumoraLiveState, writtenMs) == 272, "writtenMs offset");
 LUMORA_LIVE_STATE_ASSERT(LUMORA_LIVE_STATE_BYTES % 8 == 0, "whole words");
 #undef LUMORA_LIVE_STATE_ASSERT
 

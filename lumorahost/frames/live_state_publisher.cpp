@@ -9,6 +9,24 @@
 
 namespace frames {
 
+namespace {
+// The health and its failures are published as the engine numbers them.
+using engine::SdkFailure;
+using engine::SdkHealthState;
+constexpr uint32_t Word(auto value) { return static_cast<uint32_t>(value); }
+static_assert(Word(SdkHealthState::Ready) == LUMORA_SDK_READY);
+static_assert(Word(SdkHealthState::NotReady) == LUMORA_SDK_NOT_READY);
+static_assert(Word(SdkHealthState::Recovering) == LUMORA_SDK_RECOVERING);
+static_assert(Word(SdkHealthState::Lost) == LUMORA_SDK_LOST);
+static_assert(Word(SdkFailure::None) == LUMORA_SDK_FAILURE_NONE);
+static_assert(Word(SdkFailure::CreateRenderer) == LUMORA_SDK_FAILURE_CREATE_RENDERER);
+static_assert(Word(SdkFailure::NoDevice) == LUMORA_SDK_FAILURE_NO_GPU);
+static_assert(Word(SdkFailure::CreateDevice) == LUMORA_SDK_FAILURE_CREATE_DEVICE);
+static_assert(Word(SdkFailure::CreateContext) == LUMORA_SDK_FAILURE_CREATE_CONTEXT);
+static_assert(Word(SdkFailure::FramesFailing) == LUMORA_SDK_FAILURE_FRAMES_FAILING);
+static_assert(Word(SdkFailure::FrameKept) == LUMORA_SDK_FAILURE_FRAME_KEPT);
+}  // namespace
+
 kernel::SecurityDescriptor LiveStateDescriptor() {
   return kernel::SecurityDescriptor::FromSddl(kLiveStateSddl);
 }
@@ -35,13 +53,6 @@ uint32_t LiveStatePublisher::Start(HostState& state, LumoraServiceState phase) {
       kernel::SharedRegion::Create(name_, LUMORA_LIVE_STATE_BYTES, &descriptor);
   if (!region) return region.Error();
 
-  gpuType_ = -1;
-  std::memset(gpuName_, 0, sizeof gpuName_);
-  if (const auto& device = state.Sdk.chosenDevice) {
-    gpuType_ = device->type;
-    // The SDK's name need not be ended within its field; the record's always is.
-    std::memcpy(gpuName_, device->name, std::min(sizeof device->name, sizeof gpuName_ - 1));
-  }
   base_ = Read(state.Counters);
   lastRequests_ = 0;
   lastRequestMs_ = 0;
@@ -107,7 +118,23 @@ void LiveStatePublisher::Publish() {
     record.frameStride = state.Frame.FrameStride.load();
     record.frameFormat = state.Frame.FrameMediaFormat.load();
   }
-  record.gpuType = gpuType_;
+  const engine::SdkHealthReport health = state.Sdk.health.Report();
+  record.gpuType = -1;
+  if (const auto& device = health.device) {
+    record.gpuType = device->type;
+    // The SDK's name need not be ended within its field; the record's always is.
+    std::memcpy(record.gpuName, device->name,
+                std::min(sizeof device->name, sizeof record.gpuName - 1));
+  }
+  record.sdkHealth = Word(health.state);
+  record.sdkFailure = Word(health.failure);
+  record.sdkFailureStatus = health.failureStatus;
+  record.sdkTries = health.tries;
+  record.sdkRecoveries = health.recoveries;
+  record.sdkNotReadySinceMs =
+      health.state == engine::SdkHealthState::Ready ? 0 : health.notReadySinceMs;
+  record.sdkNextTryMs = health.nextTryMs;
+  record.writtenMs = ms;
   record.requests = requests;
   record.processed = now.processed - base_.processed;
   record.passedThrough = now.passedThrough - base_.passedThrough;
@@ -118,7 +145,6 @@ void LiveStatePublisher::Publish() {
   if (record.sdkFailures != 0) {
     record.lastSdkError = state.Counters.processing.lastSdkError.load(std::memory_order_relaxed);
   }
-  std::memcpy(record.gpuName, gpuName_, sizeof gpuName_);
   live_state::Write(static_cast<uint32_t*>(region_.data()), record);
 }
 

@@ -76,8 +76,6 @@ class LiveStatePublisher {
   uint64_t lastRequests_ = 0;
   uint64_t lastRequestMs_ = 0;
   bool everConnected_ = false;
-  int32_t gpuType_ = -1;
-  char gpuName_[LUMORA_LIVE_STATE_GPU_NAME_BYTES] = {};
   threads::AwaitableThread thread_;
 };
 

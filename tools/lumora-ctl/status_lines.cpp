@@ -49,10 +49,57 @@ std::string Rate(uint64_t before, uint64_t after, uint64_t elapsedMs) {
   return Printed("%.1f", perSecond);
 }
 
+// Whole seconds from `fromMs` to `toMs`, 0 when `toMs` is not later.
+unsigned long long Seconds(uint64_t fromMs, uint64_t toMs) {
+  return toMs > fromMs ? (toMs - fromMs) / 1000 : 0;
+}
+
+std::string FailureWords(const LumoraLiveState& r) {
+  switch (r.sdkFailure) {
+    case LUMORA_SDK_FAILURE_CREATE_RENDERER:
+      return "CreateRenderer failed";
+    case LUMORA_SDK_FAILURE_NO_GPU:
+      return Printed("no GPU: EnumerateDevice answered %d", r.sdkFailureStatus);
+    case LUMORA_SDK_FAILURE_CREATE_DEVICE:
+      return Printed("CreateDevice failed with %d", r.sdkFailureStatus);
+    case LUMORA_SDK_FAILURE_CREATE_CONTEXT:
+      return Printed("CreateContext failed with %d", r.sdkFailureStatus);
+    case LUMORA_SDK_FAILURE_FRAMES_FAILING:
+      return Printed("3 frames in a row failed, the last with %d", r.sdkFailureStatus);
+    case LUMORA_SDK_FAILURE_FRAME_KEPT:
+      return "a frame did not finish in time";
+    default:
+      return Printed("failure %u", r.sdkFailure);
+  }
+}
+
 }  // namespace
 
+std::string SdkHealthWords(const LumoraLiveState& r, uint64_t nowMs) {
+  switch (r.sdkHealth) {
+    case LUMORA_SDK_READY:
+      if (r.sdkRecoveries == 0) return "ready";
+      return Printed("ready, recovered %llu time%s",
+                     static_cast<unsigned long long>(r.sdkRecoveries),
+                     r.sdkRecoveries == 1 ? "" : "s");
+    case LUMORA_SDK_NOT_READY:
+      return Printed("not ready for %llu s (%s), next try in %llu s",
+                     Seconds(r.sdkNotReadySinceMs, nowMs), FailureWords(r).c_str(),
+                     Seconds(nowMs, r.sdkNextTryMs));
+    case LUMORA_SDK_RECOVERING:
+      return Printed("being brought up again for %llu s, try %u (%s)",
+                     Seconds(r.sdkNotReadySinceMs, nowMs), r.sdkTries, FailureWords(r).c_str());
+    case LUMORA_SDK_LOST:
+      return Printed("lost %llu s ago (%s), its recovery is starting",
+                     Seconds(r.sdkNotReadySinceMs, nowMs), FailureWords(r).c_str());
+    default:
+      return Printed("in an unknown state (%u)", r.sdkHealth);
+  }
+}
+
 std::string StatusLines(const std::string& serviceState,
-                        const std::optional<LumoraLiveState>& record, const std::string& absent) {
+                        const std::optional<LumoraLiveState>& record, const std::string& absent,
+                        uint64_t nowMs) {
   std::string text = "service: " + serviceState + "\n";
   if (!record) return text + "live state: " + absent + "\n";
   const LumoraLiveState& r = *record;
@@ -67,6 +114,7 @@ std::string StatusLines(const std::string& serviceState,
     const std::string name(r.gpuName, strnlen(r.gpuName, sizeof r.gpuName));
     text += "GPU: " + name + (r.gpuType == 0 ? " (integrated)\n" : " (discrete)\n");
   }
+  text += "SDK: " + SdkHealthWords(r, nowMs) + "\n";
   if (r.dmftConnected != 0) {
     text += Printed("DMFT: connected, %ux%u %s, stride %u\n", r.frameWidth, r.frameHeight,
                     FormatWord(r.frameFormat), r.frameStride);
@@ -84,10 +132,15 @@ std::string StatusLines(const std::string& serviceState,
 }
 
 std::string RateLine(const LumoraLiveState& before, const LumoraLiveState& after,
-                     uint64_t elapsedMs) {
-  return Rate(before.requests, after.requests, elapsedMs) + " requests/s, " +
-         Rate(before.processed, after.processed, elapsedMs) + " processed/s, " +
-         Rate(before.passedThrough, after.passedThrough, elapsedMs) + " passed through/s";
+                     uint64_t elapsedMs, uint64_t nowMs) {
+  std::string line = Rate(before.requests, after.requests, elapsedMs) + " requests/s, " +
+                     Rate(before.processed, after.processed, elapsedMs) + " processed/s, " +
+                     Rate(before.passedThrough, after.passedThrough, elapsedMs) +
+                     " passed through/s";
+  if (after.sdkHealth != before.sdkHealth || after.sdkRecoveries != before.sdkRecoveries) {
+    line += "; SDK: " + SdkHealthWords(after, nowMs);
+  }
+  return line;
 }
 
 }  // namespace lumora_ctl

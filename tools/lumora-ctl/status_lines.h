@@ -12,12 +12,19 @@ namespace lumora_ctl {
 
 // The lines of `status`: the control manager's word for the service (`serviceState`,
 // "not installed" and such included), then the record's lines, or `absent` (why there is
-// no record) in their place.
+// no record) in their place. `nowMs` is the monotonic clock's reading (the record's times
+// are of that clock).
 std::string StatusLines(const std::string& serviceState,
-                        const std::optional<LumoraLiveState>& record, const std::string& absent);
+                        const std::optional<LumoraLiveState>& record, const std::string& absent,
+                        uint64_t nowMs);
 
-// One line of `watch`: the rates between two records taken `elapsedMs` apart.
+// The SDK's health in words: "ready", "ready, recovered 2 times", "not ready for 12 s
+// (CreateDevice failed with -5), next try in 4 s", ...
+std::string SdkHealthWords(const LumoraLiveState& record, uint64_t nowMs);
+
+// One line of `watch`: the rates between two records taken `elapsedMs` apart, and the
+// SDK's health in words when it changed between them.
 std::string RateLine(const LumoraLiveState& before, const LumoraLiveState& after,
-                     uint64_t elapsedMs);
+                     uint64_t elapsedMs, uint64_t nowMs);
 
 }  // namespace lumora_ctl

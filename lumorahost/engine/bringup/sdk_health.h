@@ -14,9 +14,11 @@
 
 namespace engine {
 
+// The values are the live state's (frames/live_state.h), which publishes them as they are.
 enum class SdkHealthState : uint32_t { Ready = 1, NotReady = 2, Recovering = 3, Lost = 4 };
 
 // Why the SDK is not ready: the step of the bring-up that failed, or what showed it lost.
+// The values are the live state's too.
 enum class SdkFailure : uint32_t {
   None = 0,
   CreateRenderer = 1,  // the factory gave no interface

@@ -3,3 +3,4 @@
 
 size_t LiveStateBytesSeenFromC(void) { return sizeof(LumoraLiveState); }
 size_t LiveStateGpuNameOffsetSeenFromC(void) { return offsetof(LumoraLiveState, gpuName); }
+size_t LiveStateWrittenMsOffsetSeenFromC(void) { return offsetof(LumoraLiveState, writtenMs); }

@@ -18,6 +18,7 @@
 
 extern "C" size_t LiveStateBytesSeenFromC(void);
 extern "C" size_t LiveStateGpuNameOffsetSeenFromC(void);
+extern "C" size_t LiveStateWrittenMsOffsetSeenFromC(void);
 
 namespace frames {
 namespace {
@@ -25,6 +26,7 @@ namespace {
 TEST(LiveStateRecord, CAndCppSeeOneLayout) {
   EXPECT_EQ(LiveStateBytesSeenFromC(), sizeof(LumoraLiveState));
   EXPECT_EQ(LiveStateGpuNameOffsetSeenFromC(), offsetof(LumoraLiveState, gpuName));
+  EXPECT_EQ(LiveStateWrittenMsOffsetSeenFromC(), offsetof(LumoraLiveState, writtenMs));
 }
 
 // A record whose every word but the sequence holds `value`: a copy that mixes two
@@ -137,7 +139,7 @@ TEST_F(LiveStatePublisherTest, TheRecordFollowsTheHostFromItsStartOn) {
   KoExpDeviceInfo device{};
   device.type = 1;
   std::memset(device.name, 'G', sizeof device.name);  // fills its field, no terminator
-  state.Sdk.chosenDevice = device;
+  state.Sdk.health.MarkReady(device);
   state.isKoSDKSetupDone.store(1);
 
   ASSERT_EQ(publisher_.Start(state, LUMORA_SERVICE_STARTING), 0u);
@@ -153,6 +155,9 @@ TEST_F(LiveStatePublisherTest, TheRecordFollowsTheHostFromItsStartOn) {
   EXPECT_EQ(record.frameWidth, 0u) << "no geometry before the first request";
   EXPECT_EQ(record.gpuType, 1);
   EXPECT_EQ(std::string(record.gpuName), std::string(LUMORA_LIVE_STATE_GPU_NAME_BYTES - 1, 'G'));
+  EXPECT_EQ(record.sdkHealth, static_cast<uint32_t>(LUMORA_SDK_READY));
+  EXPECT_EQ(record.sdkNotReadySinceMs, 0u);
+  EXPECT_EQ(record.writtenMs, fakeNowMs.load());
 
   state.KoSDKEffectEnum.store(0x21);
   state.NewKoSDKEffectEnum.store(0x10121);
@@ -195,6 +200,25 @@ TEST_F(LiveStatePublisherTest, TheRecordFollowsTheHostFromItsStartOn) {
   record = NextRecord();
   EXPECT_EQ(record.dmftConnected, 0u);
   EXPECT_EQ(record.frameWidth, 640u);
+
+  // The SDK's health: lost, not ready with its next try, ready again after a recovery.
+  state.Sdk.health.MarkLost(engine::SdkFailure::FramesFailing, -2, 5000);
+  state.Sdk.health.MarkRecovering();
+  state.Sdk.health.MarkNotReady(engine::SdkFailure::CreateDevice, -5, 6000, 8000);
+  record = NextRecord();
+  EXPECT_EQ(record.sdkHealth, static_cast<uint32_t>(LUMORA_SDK_NOT_READY));
+  EXPECT_EQ(record.sdkFailure, static_cast<uint32_t>(LUMORA_SDK_FAILURE_CREATE_DEVICE));
+  EXPECT_EQ(record.sdkFailureStatus, -5);
+  EXPECT_EQ(record.sdkTries, 1u);
+  EXPECT_EQ(record.sdkNotReadySinceMs, 5000u);
+  EXPECT_EQ(record.sdkNextTryMs, 8000u);
+  EXPECT_EQ(record.gpuType, -1) << "no GPU while it is not ready";
+  state.Sdk.health.MarkReady(device);
+  record = NextRecord();
+  EXPECT_EQ(record.sdkHealth, static_cast<uint32_t>(LUMORA_SDK_READY));
+  EXPECT_EQ(record.sdkRecoveries, 1u);
+  EXPECT_EQ(record.sdkNextTryMs, 0u);
+  EXPECT_EQ(record.gpuType, 1);
 
   publisher_.Stop();
   EXPECT_FALSE(

@@ -73,15 +73,20 @@ LumoraLiveState Running() {
   record.passedThrough = 1100;
   record.refused = 2;
   record.setups = 3;
+  record.sdkHealth = LUMORA_SDK_READY;
   return record;
 }
 
+// The monotonic clock's reading as the tests take it.
+constexpr uint64_t kNow = 1'000'000;
+
 TEST(StatusLines, ARunningServicesRecord) {
-  EXPECT_EQ(StatusLines("LumoraSvc is running", Running(), ""),
+  EXPECT_EQ(StatusLines("LumoraSvc is running", Running(), "", kNow),
             "service: LumoraSvc is running\n"
             "live state: running\n"
             "effects: blur level 2, auto framing, face beauty level 1\n"
             "GPU: Stand-in iGPU (integrated)\n"
+            "SDK: ready\n"
             "DMFT: connected, 1920x1080 NV12, stride 1920\n"
             "frames: 1234 requests, 100 processed, 1100 passed through, 2 refused\n"
             "set-ups: 3; SDK failures: 0\n");
@@ -98,25 +103,69 @@ TEST(StatusLines, ASetUpUnderWayNoDmftNoGpuAndFailures) {
   record.sdkFailures = 5;
   record.lastSdkError = -7;
   // A name that fills its field is cut at the field.
-  EXPECT_EQ(StatusLines("LumoraSvc is starting", record, ""),
+  EXPECT_EQ(StatusLines("LumoraSvc is starting", record, "", kNow),
             "service: LumoraSvc is starting\n"
             "live state: starting\n"
             "effects: blur level 2, auto framing, face beauty level 1\n"
             "being set up: background replacement\n"
             "GPU: none chosen\n"
+            "SDK: ready\n"
             "DMFT: not connected\n"
             "frames: 1234 requests, 100 processed, 1100 passed through, 2 refused\n"
             "set-ups: 3; SDK failures: 5 (last status -7)\n");
   record.gpuType = 1;
   std::memset(record.gpuName, 'N', sizeof record.gpuName);
-  EXPECT_NE(StatusLines("", record, "").find("GPU: " + std::string(128, 'N') + " (discrete)\n"),
-            std::string::npos);
+  EXPECT_NE(
+      StatusLines("", record, "", kNow).find("GPU: " + std::string(128, 'N') + " (discrete)\n"),
+      std::string::npos);
+}
+
+// The SDK's health in words, with its times against the clock's reading now.
+TEST(StatusLines, TheSdksHealth) {
+  struct Case {
+    uint32_t health, failure;
+    int32_t status;
+    uint32_t tries;
+    uint64_t recoveries, notReadySinceMs, nextTryMs;
+    const char* words;
+  };
+  const Case cases[] = {
+      {LUMORA_SDK_READY, 0, 0, 0, 0, 0, 0, "ready"},
+      {LUMORA_SDK_READY, 0, 0, 0, 1, 0, 0, "ready, recovered 1 time"},
+      {LUMORA_SDK_READY, 0, 0, 0, 2, 0, 0, "ready, recovered 2 times"},
+      {LUMORA_SDK_NOT_READY, LUMORA_SDK_FAILURE_CREATE_DEVICE, -5, 3, 0, kNow - 12500, kNow + 4000,
+       "not ready for 12 s (CreateDevice failed with -5), next try in 4 s"},
+      {LUMORA_SDK_NOT_READY, LUMORA_SDK_FAILURE_NO_GPU, -5, 1, 0, kNow - 1000, kNow + 999,
+       "not ready for 1 s (no GPU: EnumerateDevice answered -5), next try in 0 s"},
+      {LUMORA_SDK_NOT_READY, LUMORA_SDK_FAILURE_CREATE_RENDERER, 0, 1, 0, kNow, kNow - 5,
+       "not ready for 0 s (CreateRenderer failed), next try in 0 s"},
+      {LUMORA_SDK_RECOVERING, LUMORA_SDK_FAILURE_FRAMES_FAILING, -2, 2, 0, kNow - 3000, 0,
+       "being brought up again for 3 s, try 2 (3 frames in a row failed, the last with -2)"},
+      {LUMORA_SDK_LOST, LUMORA_SDK_FAILURE_FRAME_KEPT, 1, 0, 0, kNow, 0,
+       "lost 0 s ago (a frame did not finish in time), its recovery is starting"},
+      {LUMORA_SDK_NOT_READY, LUMORA_SDK_FAILURE_CREATE_CONTEXT, -9, 1, 0, kNow + 100, kNow,
+       "not ready for 0 s (CreateContext failed with -9), next try in 0 s"},
+      {9, 0, 0, 0, 0, 0, 0, "in an unknown state (9)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    LumoraLiveState record = Running();
+    record.sdkHealth = c.health;
+    record.sdkFailure = c.failure;
+    record.sdkFailureStatus = c.status;
+    record.sdkTries = c.tries;
+    record.sdkRecoveries = c.recoveries;
+    record.sdkNotReadySinceMs = c.notReadySinceMs;
+    record.sdkNextTryMs = c.nextTryMs;
+    EXPECT_EQ(SdkHealthWords(record, kNow), c.words);
+  }
 }
 
 TEST(StatusLines, NoRecord) {
-  EXPECT_EQ(StatusLines("LumoraSvc is stopped", std::nullopt, "none (the service is not running)"),
-            "service: LumoraSvc is stopped\n"
-            "live state: none (the service is not running)\n");
+  EXPECT_EQ(
+      StatusLines("LumoraSvc is stopped", std::nullopt, "none (the service is not running)", kNow),
+      "service: LumoraSvc is stopped\n"
+      "live state: none (the service is not running)\n");
 }
 
 TEST(StatusLines, Rates) {
@@ -125,15 +174,31 @@ TEST(StatusLines, Rates) {
   after.requests += 60;
   after.processed += 15;
   after.passedThrough += 45;
-  EXPECT_EQ(RateLine(before, after, 2000),
+  EXPECT_EQ(RateLine(before, after, 2000, kNow),
             "30.0 requests/s, 7.5 processed/s, 22.5 passed through/s");
   // The service started again: its new record counts from 0.
   after.requests = 10;
   after.processed = 1;
   after.passedThrough = 9;
-  EXPECT_EQ(RateLine(before, after, 1000),
+  EXPECT_EQ(RateLine(before, after, 1000, kNow),
             "10.0 requests/s, 1.0 processed/s, 9.0 passed through/s");
-  EXPECT_EQ(RateLine(before, before, 0), "0.0 requests/s, 0.0 processed/s, 0.0 passed through/s");
+  EXPECT_EQ(RateLine(before, before, 0, kNow),
+            "0.0 requests/s, 0.0 processed/s, 0.0 passed through/s");
+  // A change of the SDK's health shows on the line.
+  after = before;
+  after.sdkHealth = LUMORA_SDK_NOT_READY;
+  after.sdkFailure = LUMORA_SDK_FAILURE_NO_GPU;
+  after.sdkFailureStatus = -5;
+  after.sdkNotReadySinceMs = kNow - 2000;
+  after.sdkNextTryMs = kNow + 2000;
+  EXPECT_EQ(RateLine(before, after, 1000, kNow),
+            "0.0 requests/s, 0.0 processed/s, 0.0 passed through/s; SDK: not ready for 2 s (no "
+            "GPU: EnumerateDevice answered -5), next try in 2 s");
+  before = after;
+  after.sdkHealth = LUMORA_SDK_READY;
+  after.sdkRecoveries = 1;
+  EXPECT_EQ(RateLine(before, after, 1000, kNow),
+            "0.0 requests/s, 0.0 processed/s, 0.0 passed through/s; SDK: ready, recovered 1 time");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // lumora-ctl: the state of the Lumora effects service, its effect selection, and its rates.
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -25,9 +26,17 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
   return TRUE;
 }
 
+// The clock of the record's times.
+uint64_t MonotonicMs() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
 int Status() {
   const win32::LiveStateRead read = win32::ReadLiveState();
-  std::fputs(StatusLines(win32::ServiceState(), read.record, read.absent).c_str(), stdout);
+  std::fputs(StatusLines(win32::ServiceState(), read.record, read.absent, MonotonicMs()).c_str(),
+             stdout);
   return read.record ? kExitDone : kExitNoLiveState;
 }
 
@@ -72,7 +81,8 @@ int Watch(uint64_t count) {
       std::printf("live state: %s\n", after.absent.c_str());
       return kExitNoLiveState;
     }
-    std::printf("%s\n", RateLine(*before.record, *after.record, afterMs - beforeMs).c_str());
+    std::printf("%s\n",
+                RateLine(*before.record, *after.record, afterMs - beforeMs, MonotonicMs()).c_str());
     std::fflush(stdout);
     before = after;
     beforeMs = afterMs;
