@@ -76,12 +76,17 @@ class SdkRecoveryPath : public ::testing::Test {
     EXPECT_EQ(complete_.Wait(5000), kernel::WaitResult::Signaled) << "no answer";
     return Bytes(record_->frameData, record_->frameData + kVgaBytes);
   }
-  // Sends frames of values below 0x50 until one comes back processed (the fake SDK writes
-  // the complement of an earlier one: 0xB0 or above), at most `limit`; whether one did.
-  bool ProcessedWithin(int limit) {
+  // Sends frames of values from `first` to first + 31 until one comes back processed (the
+  // fake SDK writes the complement of an earlier one), at most `limit`; whether one did.
+  // A processed answer of another range (the complement of a frame sent before) counts in
+  // `foreign`.
+  bool ProcessedWithin(int limit, uint8_t first, int& foreign) {
     for (int i = 0; i < limit; ++i) {
-      const Bytes answer = Request(static_cast<uint8_t>(0x10 + i % 64));
-      if (answer[5] >= 0xB0) return true;
+      const Bytes answer = Request(static_cast<uint8_t>(first + i % 32));
+      const uint8_t source = static_cast<uint8_t>(~answer[5]);
+      const bool ownRange = source >= first && source < first + 32;
+      if (answer[5] >= 0x80 && !ownRange) ++foreign;
+      if (answer[5] >= 0x80 && ownRange) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
@@ -114,7 +119,8 @@ class SdkRecoveryPath : public ::testing::Test {
 };
 
 TEST_F(SdkRecoveryPath, TheWorkerNeverWaitsForARecoveryAndHandsNothingOverMeanwhile) {
-  ASSERT_TRUE(ProcessedWithin(50)) << "no processed answer before the loss";
+  int foreign = 0;
+  ASSERT_TRUE(ProcessedWithin(50, 0x10, foreign)) << "no processed answer before the loss";
   HoldBringUp();
   ASSERT_TRUE(state_->Sdk.health.MarkLost(engine::SdkFailure::FramesFailing, -2, 0));
   // The request that starts the recovery, then 100 while the bring-up hangs in the SDK:
@@ -134,7 +140,10 @@ TEST_F(SdkRecoveryPath, TheWorkerNeverWaitsForARecoveryAndHandsNothingOverMeanwh
   ASSERT_TRUE(AwaitReady());
   EXPECT_EQ(state_->Sdk.health.Report().recoveries, 1u);
   EXPECT_EQ(state_->KoSDKEffectEnum.load(), 0x1u);
-  EXPECT_TRUE(ProcessedWithin(50)) << "no processed answer after the recovery";
+  // Results of the replaced SDK (frames of 0x10 to 0x2F) are never an answer again.
+  foreign = 0;
+  EXPECT_TRUE(ProcessedWithin(50, 0x50, foreign)) << "no processed answer after the recovery";
+  EXPECT_EQ(foreign, 0) << "an answer made by the replaced SDK";
 }
 
 TEST_F(SdkRecoveryPath, AStopDuringATryWaitsForItOnlyWithinItsBound) {
