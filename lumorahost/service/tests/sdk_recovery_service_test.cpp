@@ -141,6 +141,8 @@ TEST_F(SdkRecoveryService, AStopEndsARecoveryThatWaitsForItsNextTry) {
   CSampleService service(L"LumoraSvc", *state, system_, watcher_, milliseconds(300));
   service.HandleStart(0, nullptr);
   ASSERT_EQ(service.Status().dwCurrentState, 4u);
+  // The recovery's thread has long reached its wait of a second for the next try.
+  std::this_thread::sleep_for(milliseconds(200));
   service.HandleStop();
   EXPECT_EQ(service.Status().dwCurrentState, 1u);
   EXPECT_FALSE(service.ThreadsLeftRunning());
