@@ -2,7 +2,8 @@
 // installer's cases with their messages and exit codes, the registration the control
 // manager and the registry hold, the removal of a service whose start is held or whose
 // stop fails, and the service started by the control manager answering a DMFT and
-// dmft-sim through changes of selection, stops, restarts and a held region.
+// dmft-sim through changes of selection, stops, restarts, a held region and a GPU that is
+// missing or lost.
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "console_program.h"
 #include "entry/command_line.h"
 #include "entry/win32/installer.h"
+#include "koexp_standin_faults.h"
 #include "machine_registry.h"
 #include "os/win32/unique_handle.h"
 #include "process_list.h"
@@ -632,6 +634,63 @@ TEST_F(ControlManagerTest, AfterTheServiceProcessIsEndedTheNextStartGivesTheSame
   ASSERT_TRUE(sim.WaitForExit(120000, code)) << sim.Output();
   EXPECT_NE(sim.Output().find("torn 0, foreign 0,"), std::string::npos) << sim.Output();
   EXPECT_NE(sim.Output().find("; restarts 1"), std::string::npos) << sim.Output();
+}
+
+}  // namespace
+
+namespace {
+
+// The effects service under the control manager whose GPU is missing at its start or lost
+// while dmft-sim streams (the SDK stand-in's faults, in the registry): it runs on, answers
+// every request whole, and dmft-sim gets processed frames again within the bound after the
+// fault ends, with no restart of the service.
+class GpuFaultTest : public LumorahostTest {
+ protected:
+  GpuFaultTest() {
+    SetSelection(0x21);
+    EXPECT_EQ(Lumorahost("-install").exitCode, 0u);
+  }
+  ~GpuFaultTest() override { ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEffectsKey); }
+  void Start() {
+    RunChild("sc.exe start LumoraSvc");
+    EXPECT_TRUE(WaitUntilStarted(30000));
+  }
+  // Whether dmft-sim's processed count goes beyond `before` within `bound`.
+  static bool ProcessedAgainWithin(wine_testing::ConsoleProgram& sim, uint64_t before,
+                                   std::chrono::seconds bound) {
+    const auto from = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - from < bound) {
+      if (LastProcessedCount(sim.Output()) > before) return true;
+      ::Sleep(100);
+    }
+    return LastProcessedCount(sim.Output()) > before;
+  }
+  // dmft-sim's end: every answer whole, the service never restarted.
+  static void ExpectWholeAnswersAndNoRestart(wine_testing::ConsoleProgram& sim) {
+    uint32_t code = 99;
+    ASSERT_TRUE(sim.WaitForExit(180000, code)) << sim.Output();
+    EXPECT_EQ(code, 0u) << sim.Output();
+    EXPECT_NE(sim.Output().find(kNoFailure), std::string::npos) << sim.Output();
+    EXPECT_NE(sim.Output().find("; restarts 0"), std::string::npos) << sim.Output();
+  }
+
+  koexp_standin::StandinFaults faults_;
+};
+
+const koexp_standin::StandinFaults::Device kStandinGpu{0, "Arcline UHD Graphics 730"};
+
+TEST_F(GpuFaultTest, AServiceStartedBeforeItsGpuGetsItsEffectsOnceTheGpuIsThere) {
+  faults_.SetDevices({});
+  Start();
+  wine_testing::ConsoleProgram sim(DmftSim("--phase 640x480,nv12,1500,30 --progress 15"));
+  ASSERT_TRUE(sim.WaitForOutput("dmft-sim: connected to the service", 10000)) << sim.Output();
+  ::Sleep(4000);
+  EXPECT_EQ(LastProcessedCount(sim.Output()), 0u) << "processed frames without a GPU";
+  faults_.SetDevices({kStandinGpu});
+  EXPECT_TRUE(ProcessedAgainWithin(sim, 0, std::chrono::seconds(20)))
+      << "no processed frame within 20 s of the GPU's arrival\n"
+      << sim.Output();
+  ExpectWholeAnswersAndNoRestart(sim);
 }
 
 }  // namespace

@@ -34,10 +34,10 @@ const koexp_standin::StandinFaults::Device kGpu{0, "Arcline UHD Graphics 730"};
 class InstantTimer final : public engine::RecoveryTimer {
  public:
   uint64_t NowMs() override { return nowMs.load(); }
-  bool Wait(uint64_t milliseconds, const std::atomic<int32_t>& stopRequested,
+  bool Wait(uint64_t waitMs, const std::atomic<int32_t>& stopRequested,
             const kernel::Event&) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    nowMs += milliseconds;
+    nowMs += waitMs;
     return stopRequested.load() == 0;
   }
   std::atomic<uint64_t> nowMs{1000000};

@@ -315,7 +315,9 @@ TEST_F(FrameTransformTest, TheSdkIsLostAfterThreeFailingFramesInARowOrAKeptFrame
     const SdkHealthReport report = Sdk.health.Report();
     EXPECT_EQ(report.state,
               c.lostFor == SdkFailure::None ? SdkHealthState::Ready : SdkHealthState::Lost);
-    if (c.lostFor != SdkFailure::None) EXPECT_EQ(report.failure, c.lostFor);
+    if (c.lostFor != SdkFailure::None) {
+      EXPECT_EQ(report.failure, c.lostFor);
+    }
   }
 }
 
