@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include "process_threads.h"
+#include "tests/process_threads.h"
 #include "unique_handle.h"
 
 namespace koexp_standin::testing {
