@@ -11,6 +11,8 @@ inline constexpr std::string_view kNoDevice = "NoDevice";
 inline constexpr std::string_view kDevices = "Devices";
 inline constexpr std::string_view kEndlessDevices = "EndlessDevices";
 inline constexpr std::string_view kFrameDelayMs = "FrameDelayMs";
+// A count of GPU resets: each increase kills every device and context made before it.
+inline constexpr std::string_view kGpuResets = "GpuResets";
 
 // Calls.
 inline constexpr std::string_view kCreateRenderer = "CreateRenderer";

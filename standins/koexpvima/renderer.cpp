@@ -1,5 +1,5 @@
 // The renderer's operations. Order inside each: count the call (and record what it was
-// given), answer an injected status, then the work.
+// given), see a GPU reset, answer an injected status, then the work.
 #include "renderer.h"
 
 #include <algorithm>
@@ -50,7 +50,23 @@ int32_t Guarded(Body body) noexcept {
 
 int32_t Renderer::Injected(std::string_view operation) {
   calls_.Count(operation);
+  KillOnReset();
   return static_cast<int32_t>(faults_.Value(operation));
+}
+
+// A reset is an increase of the count since the last call; a lower count (the faults
+// deleted) kills nothing. The count is read under the lock, so two calls never judge one
+// reset apart. The killed contexts' workers are joined under the lock too: a call on
+// another thread that finds a killed handle returns only once no killed worker can write
+// a frame any more.
+void Renderer::KillOnReset() {
+  std::lock_guard lock(mutex_);
+  const uint32_t resets = faults_.Value(names::kGpuResets);
+  const bool reset = resets > seenResets_;
+  seenResets_ = resets;
+  if (!reset) return;
+  devices_.clear();
+  contexts_.clear();
 }
 
 int32_t Renderer::Reserved(std::string_view operation) {

@@ -1,6 +1,7 @@
 // The renderer behind IKoExpVimaInterface: its devices and contexts, each context with its
-// effect settings and its frame worker. Every call counts itself and answers an injected
-// status first; handles are checked against the live ones on every call.
+// effect settings and its frame worker. Every call counts itself, sees a GPU reset and
+// answers an injected status first; handles are checked against the live ones on every
+// call.
 #pragma once
 
 #include <cstdint>
@@ -49,8 +50,10 @@ class Renderer final : public IKoExpVimaInterface {
     FrameWorker worker;
   };
 
-  // Counts the call and answers the status injected for `operation` (0: none).
+  // Counts the call, kills every device and context when the GPU was reset since the last
+  // call (KillOnReset), and answers the status injected for `operation` (0: none).
   int32_t Injected(std::string_view operation);
+  void KillOnReset();
   int32_t Reserved(std::string_view operation);
   // The live context of `handle`, or null. The caller holds mutex_.
   Context* Find(KoExpContext handle);
@@ -60,6 +63,8 @@ class Renderer final : public IKoExpVimaInterface {
   std::mutex mutex_;
   std::set<uintptr_t> devices_;
   std::map<uintptr_t, std::unique_ptr<Context>> contexts_;
+  // The GPU reset count this renderer saw last.
+  uint32_t seenResets_ = 0;
 };
 
 }  // namespace koexp_standin

@@ -43,6 +43,15 @@ void StandinFaults::SetEndlessDevices(bool endless) {
   ProcessFaults().SetValue(names::kEndlessDevices, endless ? 1 : 0);
 }
 
+void StandinFaults::SetNoDevice(bool absent) {
+  ProcessFaults().SetValue(names::kNoDevice, absent ? 1 : 0);
+}
+
+void StandinFaults::ResetGpu() {
+  InjectedFaults& faults = ProcessFaults();
+  faults.SetValue(names::kGpuResets, faults.Value(names::kGpuResets) + 1);
+}
+
 uint32_t StandinFaults::Calls(const std::string& name) const {
   return ProcessCallLog().Value(name);
 }

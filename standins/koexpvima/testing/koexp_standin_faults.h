@@ -32,6 +32,11 @@ class StandinFaults {
   void SetDevices(const std::vector<Device>& devices);
   // The list never ends: index i answers device i modulo the list's length.
   void SetEndlessDevices(bool endless);
+  // No device is listed (true) or the list is back (false); the list itself is kept.
+  void SetNoDevice(bool absent);
+  // A GPU reset: every device and context of every renderer made before it dies, each
+  // renderer seeing it on its next call; new ones can be made at once.
+  void ResetGpu();
 
   // Calls\<name>: an operation's count or a recorded value (README.md).
   uint32_t Calls(const std::string& name) const;

@@ -1,5 +1,5 @@
 // The device list: the default device, a configured list, none, one that never ends, and
-// CreateDevice taking only a record of a listed device.
+// CreateDevice taking only a record of a device listed at that moment.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -113,6 +113,21 @@ TEST_F(KoExpDeviceList, CreateDeviceTakesOnlyTheRecordOfAListedDevice) {
     EXPECT_EQ(renderer_->CreateDevice(&info, &device), c.expected);
     EXPECT_EQ(device != nullptr, c.expected == kSuccess);
   }
+}
+
+// The list is read again on every call: a record enumerated before the list changed names
+// no device once its device is left out.
+TEST_F(KoExpDeviceList, ARecordOfADeviceNoLongerListedIsRefused) {
+  faults_.SetDevices({{1, "Brightwave RX 6600"}, {0, "Arcline Iris Xe"}});
+  KoExpDeviceInfo discrete{};
+  KoExpDeviceInfo integrated{};
+  ASSERT_EQ(renderer_->EnumerateDevice(&discrete, 0), kSuccess);
+  ASSERT_EQ(renderer_->EnumerateDevice(&integrated, 1), kSuccess);
+  faults_.SetDevices({{0, "Arcline Iris Xe"}});
+  KoExpDevice device = nullptr;
+  EXPECT_EQ(renderer_->CreateDevice(&discrete, &device), kNoSuchDevice);
+  EXPECT_EQ(device, nullptr);
+  EXPECT_EQ(renderer_->CreateDevice(&integrated, &device), kSuccess);
 }
 
 }  // namespace

@@ -99,5 +99,28 @@ TEST_F(KoExpRegistryFaults, AFaultSetByAnotherProcessIsAnswered) {
   EXPECT_EQ(renderer_->SyncOperation(context), kNothingSubmitted);
 }
 
+// Another process makes the GPU go (NoDevice and a reset) and come back: this process's
+// renderer sees each on its next call.
+TEST_F(KoExpRegistryFaults, AGpuGoneAndBackByAnotherProcessIsSeen) {
+  const KoExpContext context = NewContext();
+  for (const char* fault : {"NoDevice", "GpuResets"}) {
+    const wine_testing::ChildResult added = wine_testing::RunChild(
+        std::string("reg.exe add HKLM\\SOFTWARE\\KoExpVimaStandin\\Faults /v ") + fault +
+        " /t REG_DWORD /d 1 /f");
+    ASSERT_EQ(added.exitCode, 0u) << added.out << added.err;
+  }
+  EXPECT_EQ(renderer_->SyncOperation(context), kInvalidHandle);
+  KoExpDeviceInfo info{};
+  EXPECT_EQ(renderer_->EnumerateDevice(&info, 0), kNoSuchDevice);
+  const wine_testing::ChildResult removed = wine_testing::RunChild(
+      "reg.exe delete HKLM\\SOFTWARE\\KoExpVimaStandin\\Faults /v NoDevice /f");
+  ASSERT_EQ(removed.exitCode, 0u) << removed.out << removed.err;
+  ASSERT_EQ(renderer_->EnumerateDevice(&info, 0), kSuccess);
+  KoExpDevice device = nullptr;
+  ASSERT_EQ(renderer_->CreateDevice(&info, &device), kSuccess);
+  KoExpContext fresh = nullptr;
+  EXPECT_EQ(renderer_->CreateContext(device, &fresh), kSuccess);
+}
+
 }  // namespace
 }  // namespace koexp_standin::testing

@@ -1,0 +1,84 @@
+// The soak's fault rotation: stretches of the run during which the SDK stand-in has a
+// fault, GPU resets, and a GPU gone for a while, each at a share of the run's frames;
+// what to write under the stand-in's Faults key and what to say as the run reaches them,
+// and how long processing took to resume after each GPU fault. OS-free.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace soak {
+
+struct Fault {
+  enum class Kind {
+    Stretch,   // `name` holds `value` from `from` to `to`
+    GpuReset,  // GpuResets goes up by one at `from`
+    GpuGone,   // NoDevice and a reset at `from`, NoDevice cleared `goneMs` later
+  };
+  Kind kind = Kind::Stretch;
+  double from = 0, to = 0;  // shares of the run's frames
+  const char* name = "";
+  uint32_t value = 0;
+  const char* what = "";  // the stretch's words in the lines
+  uint32_t goneMs = 0;
+};
+
+Fault Stretch(double from, double to, const char* name, uint32_t value, const char* what);
+Fault GpuReset(double at);
+Fault GpuGone(double at, uint32_t goneMs);
+
+// A value to write under HKLM\SOFTWARE\KoExpVimaStandin\Faults.
+struct FaultWrite {
+  std::string name;
+  uint32_t value = 0;
+  bool operator==(const FaultWrite&) const = default;
+};
+
+struct RotationStep {
+  std::vector<FaultWrite> writes;  // in this order
+  std::vector<std::string> lines;  // each to follow "frame N: "
+  bool began = false;              // a fault began
+  bool ended = false;              // a fault ended: processing is expected from now on
+};
+
+class FaultRotation {
+ public:
+  // `frames`: the run's frames, which the shares are of.
+  FaultRotation(std::vector<Fault> faults, uint64_t frames);
+
+  // What changes once `frame` is being sent at `nowMs`.
+  RotationStep Advance(uint64_t frame, uint64_t nowMs);
+  bool AnyOn() const;
+
+  // The newest processed answer, made from frame `sequence`, came at `atMs`: a GPU fault
+  // after whose end no frame sent had been processed yet is resumed from. Answers a line
+  // for each.
+  std::vector<std::string> ProcessingAdvanced(uint64_t sequence, uint64_t atMs);
+  // The service is being stopped (`atStop`) or the run is over: a GPU fault not resumed
+  // from is closed. Answers a line for each.
+  std::vector<std::string> Close(uint64_t nowMs, bool atStop);
+  // The words of a GPU fault that has ended and is not resumed from yet; empty when none.
+  std::string Unresumed() const;
+  // The outcome of each GPU fault, for the report; empty when the rotation has none.
+  std::string Report() const;
+
+ private:
+  enum class Outcome { NotReached, On, Pending, Resumed, NotResumed };
+  struct Tracked {
+    Fault fault;
+    uint64_t fromFrame = 0, toFrame = 0;
+    Outcome outcome = Outcome::NotReached;
+    bool on = false;  // a stretch's state
+    uint64_t beganFrame = 0;
+    uint64_t goneUntilMs = 0;
+    uint64_t endMs = 0, endFrame = 0;
+    uint64_t afterMs = 0;  // to the resumption, or to the close
+    bool closedAtStop = false;
+  };
+
+  std::vector<Tracked> faults_;
+  uint32_t resets_ = 0;
+};
+
+}  // namespace soak

@@ -1,0 +1,91 @@
+// The quiet reading: counts are taken only once the service has rested with no effect for
+// a quiet second, a change meanwhile starts that second again and drops the counts taken,
+// the reading is the lowest of its counts, and a service that never rests or a count that
+// cannot be read gives none within the bound.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quiet_reading.h"
+
+namespace soak {
+namespace {
+
+ServiceView AtRest(uint64_t setups = 4) { return {true, 0, 0, false, setups}; }
+
+// Looks every 20 ms from `fromMs` to `toMs` at `view`; the counts are taken from `counts`
+// in turn, and when each was taken is kept.
+struct Scripted {
+  QuietReading reading{0};
+  std::vector<int> counts;
+  size_t next = 0;
+  std::vector<uint64_t> countedAt;
+
+  void Look(uint64_t fromMs, uint64_t toMs, const std::optional<ServiceView>& view) {
+    for (uint64_t ms = fromMs; ms <= toMs && !reading.Done(); ms += 20) {
+      reading.Look(ms, view, [&] {
+        countedAt.push_back(ms);
+        return next < counts.size() ? counts[next++] : counts.back();
+      });
+    }
+  }
+};
+
+TEST(QuietReading, CountsComeAfterAQuietSecondAtRestAndTheLowestIsTheReading) {
+  Scripted s;
+  s.counts = {63, 61, 62, 61, 64};
+  s.Look(0, 280, ServiceView{true, 0, 0x31, true, 3});  // the set-up to no effect runs
+  s.Look(300, 5000, AtRest());
+  ASSERT_TRUE(s.reading.Done());
+  EXPECT_EQ(s.reading.Count(), 61);
+  EXPECT_EQ(s.countedAt, (std::vector<uint64_t>{1300, 1500, 1700, 1900, 2100}));
+}
+
+// A set-up that starts and ends between two looks still shows, in the count of set-ups.
+TEST(QuietReading, AChangeWhileCountingDropsTheCountsAndWaitsAQuietSecondAgain) {
+  for (const ServiceView& change : {ServiceView{true, 0x1, 0, false, 4}, AtRest(5)}) {
+    Scripted s;
+    s.counts = {55, 55, 61};
+    s.Look(0, 1320, AtRest());
+    ASSERT_EQ(s.countedAt.size(), 2u);
+    s.Look(1340, 1340, change);
+    s.Look(1360, 6000, AtRest(change.setups));
+    ASSERT_TRUE(s.reading.Done());
+    EXPECT_EQ(s.reading.Count(), 61) << "the counts before the change are dropped";
+    EXPECT_EQ(s.countedAt[2], 2360u);
+  }
+}
+
+TEST(QuietReading, AServiceNotAtRestIsNeverCounted) {
+  const std::optional<ServiceView> notAtRest[] = {
+      std::nullopt,                         // the live state cannot be read
+      ServiceView{false, 0, 0, false, 4},   // not running
+      ServiceView{true, 0x1, 0, false, 4},  // an effect requested
+      ServiceView{true, 0, 0x1, false, 4},  // an effect in force
+      ServiceView{true, 0, 0, true, 4},     // a set-up running
+  };
+  for (const std::optional<ServiceView>& view : notAtRest) {
+    Scripted s;
+    s.counts = {61};
+    s.Look(0, 19980, view);
+    EXPECT_FALSE(s.reading.Done());
+    s.Look(20000, 20000, view);
+    EXPECT_TRUE(s.countedAt.empty());
+    EXPECT_EQ(s.reading.Count(), std::nullopt);
+    EXPECT_EQ(s.reading.Failure(), "the service did not come to rest with no effect within 20 s");
+  }
+}
+
+TEST(QuietReading, ACountThatCannotBeReadIsNoReading) {
+  Scripted s;
+  s.counts = {61, -1};
+  s.Look(0, 5000, AtRest());
+  ASSERT_TRUE(s.reading.Done());
+  EXPECT_EQ(s.reading.Count(), std::nullopt);
+  EXPECT_EQ(s.reading.Failure(), "the handle count could not be read");
+}
+
+}  // namespace
+}  // namespace soak
