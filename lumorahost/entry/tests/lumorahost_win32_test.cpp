@@ -682,13 +682,37 @@ const koexp_standin::StandinFaults::Device kStandinGpu{0, "Arcline UHD Graphics 
 TEST_F(GpuFaultTest, AServiceStartedBeforeItsGpuGetsItsEffectsOnceTheGpuIsThere) {
   faults_.SetDevices({});
   Start();
-  wine_testing::ConsoleProgram sim(DmftSim("--phase 640x480,nv12,1500,30 --progress 15"));
+  wine_testing::ConsoleProgram sim(DmftSim("--phase 640x480,nv12,900,30 --progress 15"));
   ASSERT_TRUE(sim.WaitForOutput("dmft-sim: connected to the service", 10000)) << sim.Output();
   ::Sleep(4000);
   EXPECT_EQ(LastProcessedCount(sim.Output()), 0u) << "processed frames without a GPU";
   faults_.SetDevices({kStandinGpu});
   EXPECT_TRUE(ProcessedAgainWithin(sim, 0, std::chrono::seconds(20)))
       << "no processed frame within 20 s of the GPU's arrival\n"
+      << sim.Output();
+  ExpectWholeAnswersAndNoRestart(sim);
+}
+
+// A driver reset in the middle of the stream, and the GPU gone for 5 s: processed frames
+// again within 10 s of the reset and within 20 s of the GPU's return.
+TEST_F(GpuFaultTest, AResetAndAGpuGoneForAWhileAreRecoveredWithoutARestart) {
+  Start();
+  wine_testing::ConsoleProgram sim(DmftSim("--phase 640x480,nv12,2100,30 --progress 15"));
+  ASSERT_TRUE(sim.WaitForOutput("dmft-sim: connected to the service", 10000)) << sim.Output();
+  ASSERT_TRUE(ProcessedAgainWithin(sim, 0, std::chrono::seconds(20))) << sim.Output();
+
+  faults_.ResetGpu();
+  EXPECT_TRUE(ProcessedAgainWithin(sim, LastProcessedCount(sim.Output()), std::chrono::seconds(10)))
+      << "no processed frame within 10 s of the reset\n"
+      << sim.Output();
+
+  faults_.SetNoDevice(true);
+  faults_.ResetGpu();
+  ::Sleep(5000);
+  const uint64_t whileGone = LastProcessedCount(sim.Output());
+  faults_.SetNoDevice(false);
+  EXPECT_TRUE(ProcessedAgainWithin(sim, whileGone, std::chrono::seconds(20)))
+      << "no processed frame within 20 s of the GPU's return\n"
       << sim.Output();
   ExpectWholeAnswersAndNoRestart(sim);
 }
