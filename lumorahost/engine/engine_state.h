@@ -12,6 +12,7 @@
 #include "engine/bringup/sdk_objects.h"
 #include "engine/config/effect_parameters.h"
 #include "engine/setup/configured_memory.h"
+#include "engine/state_changes.h"
 #include "engine/transform/frame_dumps.h"
 #include "engine/transform/frame_transform.h"
 #include "os/event.h"
@@ -36,7 +37,9 @@ struct EngineState : channel::ChannelState, config::EffectConfiguration {
         factory(services.factory),
         recoveryTimer(services.recoveryTimer != nullptr ? *services.recoveryTimer
                                                         : systemRecoveryTimer_),
-        Transformer(Sdk, dumps, services.transform) {}
+        Transformer(Sdk, dumps, services.transform) {
+    Sdk.health.NotifyChangesTo(&Changes);
+  }
   EngineState(const EngineState&) = delete;
   EngineState& operator=(const EngineState&) = delete;
 
@@ -52,6 +55,8 @@ struct EngineState : channel::ChannelState, config::EffectConfiguration {
   RecoveryTimer& recoveryTimer;
   // Set by the service's stop: a recovery that waits for its next try ends at once.
   kernel::Event recoveryWake = kernel::Event::CreateUnnamed(kernel::EventReset::Manual);
+  // What tells the live state's publisher that something it shows has changed.
+  StateChanges Changes;
   SdkObjects Sdk;
   ConfiguredMemory SdkConfiguredMemory;
   // 1 while no set-up thread runs; 0 from the host's start until the first run ends, and

@@ -91,6 +91,7 @@ class Worker {
 
     WorkerCounters& counts = state_.Counters.worker;
     Bump(counts.requests);
+    state_.Changes.NoteRequest();
     bool handedOver = false;
     switch (command) {
       case CMD_SETUP:

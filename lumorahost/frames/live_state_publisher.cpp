@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "frames/live_state_access.h"
+#include "os/system_error.h"
 
 namespace frames {
 
@@ -46,8 +47,7 @@ uint32_t LiveStatePublisher::Start(HostState& state, LumoraServiceState phase) {
   Stop();
   state_ = &state;
   phase_.store(phase);
-  if (!wake_) wake_ = kernel::Event::CreateUnnamed(kernel::EventReset::Auto);
-  if (!wake_) return wake_.Error();
+  if (!state.Changes) return kernel::kErrorNotEnoughMemory;
   const kernel::SecurityDescriptor descriptor = LiveStateDescriptor();
   kernel::SharedRegion region =
       kernel::SharedRegion::Create(name_, LUMORA_LIVE_STATE_BYTES, &descriptor);
@@ -57,6 +57,7 @@ uint32_t LiveStatePublisher::Start(HostState& state, LumoraServiceState phase) {
   lastRequests_ = 0;
   lastRequestMs_ = 0;
   everConnected_ = false;
+  requestsMoved_ = false;
   region_ = std::move(region);
   Publish();
   uint32_t error = 0;
@@ -69,25 +70,50 @@ uint32_t LiveStatePublisher::Start(HostState& state, LumoraServiceState phase) {
 
 void LiveStatePublisher::SetPhase(LumoraServiceState phase) {
   phase_.store(phase);
-  if (wake_) wake_.Set();
+  if (state_ != nullptr) state_->Changes.Notify();
 }
 
 void LiveStatePublisher::Stop() {
   if (thread_.Started()) {
     stopRequested_.store(true);
-    wake_.Set();
+    state_->Changes.Notify();
     thread_.WaitFor(threads::kWaitWithoutBound);
     stopRequested_.store(false);
   }
   region_ = kernel::SharedRegion();
 }
 
+uint32_t LiveStatePublisher::NextWaitMs() const {
+  // While requests come, every interval; then once more when the DMFT no longer counts as
+  // connected; then not until something changes.
+  if (requestsMoved_) return kPublishIntervalMs;
+  const uint64_t ms = clock_();
+  if (everConnected_ && ms - lastRequestMs_ <= kConnectedWithinMs) {
+    return static_cast<uint32_t>(lastRequestMs_ + kConnectedWithinMs + 1 - ms);
+  }
+  return kernel::kWaitForever;
+}
+
 void LiveStatePublisher::Run() {
+  engine::StateChanges& changes = state_->Changes;
   while (!stopRequested_.load()) {
-    // Woken early by a change of the phase or by the stop.
-    if (wake_.Wait(kPublishIntervalMs) == kernel::WaitResult::Failed) {
+    const uint32_t waitMs = NextWaitMs();
+    const bool sleeping = waitMs != kPublishIntervalMs;
+    if (sleeping) {
+      changes.SetSleeping(true);
+      // A request counted before the worker could see the publisher sleep is published
+      // now rather than at the next change.
+      if (Read(state_->Counters).requests - base_.requests != lastRequests_) {
+        changes.SetSleeping(false);
+        Publish();
+        continue;
+      }
+    }
+    // Woken early by a change, the first request after a quiet spell, or the stop.
+    if (changes.Wait(waitMs) == kernel::WaitResult::Failed) {
       std::this_thread::sleep_for(std::chrono::milliseconds(kPublishIntervalMs));
     }
+    if (sleeping) changes.SetSleeping(false);
     if (stopRequested_.load()) break;
     Publish();
   }
@@ -98,7 +124,8 @@ void LiveStatePublisher::Publish() {
   const Counts now = Read(state.Counters);
   const uint64_t ms = clock_();
   const uint64_t requests = now.requests - base_.requests;
-  if (requests != lastRequests_) {
+  requestsMoved_ = requests != lastRequests_;
+  if (requestsMoved_) {
     lastRequests_ = requests;
     lastRequestMs_ = ms;
     everConnected_ = true;

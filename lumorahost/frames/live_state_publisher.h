@@ -1,8 +1,12 @@
 // The service's live state (frames/live_state.h) in a region of its own: a thread owned by
 // the service copies the state of the host, the frame path's counts and the service's
-// phase into the record every kPublishIntervalMs and at each change of the phase. It is
-// the record's only writer, so the frame path only counts (frames/path_counters.h) and
-// publishing adds nothing to a request's path.
+// phase into the record every kPublishIntervalMs while requests come, and at each change
+// the host tells it of (engine::StateChanges: a phase, a set-up, the selection, the SDK's
+// health, the first request after a quiet spell). Without requests or changes it sleeps
+// without a time-out, but for the one wake-up at which the DMFT stops counting as
+// connected. It is the record's only writer, so the frame path only counts
+// (frames/path_counters.h) and publishing adds no system call to a request's path in the
+// steady state.
 #pragma once
 
 #include <atomic>
@@ -62,12 +66,14 @@ class LiveStatePublisher {
 
   void Run();
   void Publish();
+  // How long to wait before the next record, with no change: kWaitForever while nothing
+  // is due.
+  uint32_t NextWaitMs() const;
 
   const std::string name_;
   const diagnostics::MillisecondClock clock_;
   HostState* state_ = nullptr;
   kernel::SharedRegion region_;
-  kernel::Event wake_;
   std::atomic<uint32_t> phase_{LUMORA_SERVICE_STARTING};
   std::atomic<bool> stopRequested_{false};
   // The publisher thread's own: the counts at the start (a record counts from there),
@@ -76,6 +82,7 @@ class LiveStatePublisher {
   uint64_t lastRequests_ = 0;
   uint64_t lastRequestMs_ = 0;
   bool everConnected_ = false;
+  bool requestsMoved_ = false;  // between the last two records
   threads::AwaitableThread thread_;
 };
 

@@ -34,6 +34,7 @@ bool SdkHealth::MarkLost(SdkFailure why, int32_t status, uint64_t nowMs) {
   report_.tries = 0;
   report_.device.reset();
   state_.store(SdkHealthState::Lost, std::memory_order_release);
+  Changed();
   return true;
 }
 
@@ -43,6 +44,7 @@ void SdkHealth::MarkRecovering() {
   report_.nextTryMs = 0;
   ++report_.tries;
   state_.store(SdkHealthState::Recovering, std::memory_order_release);
+  Changed();
 }
 
 void SdkHealth::MarkNotReady(SdkFailure why, int32_t status, uint64_t nowMs, uint64_t nextTryMs) {
@@ -56,6 +58,7 @@ void SdkHealth::MarkNotReady(SdkFailure why, int32_t status, uint64_t nowMs, uin
   report_.nextTryMs = nextTryMs;
   report_.device.reset();
   state_.store(SdkHealthState::NotReady, std::memory_order_release);
+  Changed();
 }
 
 void SdkHealth::MarkReady(const KoExpDeviceInfo& device) {
@@ -70,6 +73,7 @@ void SdkHealth::MarkReady(const KoExpDeviceInfo& device) {
   report_.device = device;
   generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   state_.store(SdkHealthState::Ready, std::memory_order_release);
+  Changed();
 }
 
 SdkHealthReport SdkHealth::Report() const {

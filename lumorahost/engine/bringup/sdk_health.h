@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "engine/sdk/koexpvima.h"
+#include "engine/state_changes.h"
 
 namespace engine {
 
@@ -39,11 +40,11 @@ const char* SdkFailureWords(SdkFailure failure);
 struct SdkHealthReport {
   SdkHealthState state = SdkHealthState::Ready;
   SdkFailure failure = SdkFailure::None;
-  int32_t failureStatus = 0;    // the SDK's status at the failure
-  uint64_t notReadySinceMs = 0;  // when it stopped being ready (or first failed to be)
-  uint64_t nextTryMs = 0;        // when the next try is due; 0 while none is scheduled
-  uint32_t tries = 0;            // tries to bring it up since it was last ready
-  uint64_t recoveries = 0;       // times it became ready again after it was not
+  int32_t failureStatus = 0;              // the SDK's status at the failure
+  uint64_t notReadySinceMs = 0;           // when it stopped being ready (or first failed to be)
+  uint64_t nextTryMs = 0;                 // when the next try is due; 0 while none is scheduled
+  uint32_t tries = 0;                     // tries to bring it up since it was last ready
+  uint64_t recoveries = 0;                // times it became ready again after it was not
   std::optional<KoExpDeviceInfo> device;  // the GPU it runs on while ready
 };
 
@@ -71,8 +72,15 @@ class SdkHealth {
   void MarkReady(const KoExpDeviceInfo& device);
 
   SdkHealthReport Report() const;
+  // Each change of health is told to `changes` (the live state's publisher).
+  void NotifyChangesTo(const StateChanges* changes) { changes_ = changes; }
 
  private:
+  void Changed() const {
+    if (changes_ != nullptr) changes_->Notify();
+  }
+
+  const StateChanges* changes_ = nullptr;
   // The frame path reads it on every request: a line of its own.
   // Taken as ready until a bring-up says otherwise: a host whose SDK objects a test puts in
   // place itself has a ready SDK.

@@ -39,10 +39,14 @@ unsigned long Setup_KOSDK_Effect_ThreadFunction(void* parameter) noexcept {
   state.isKoSDKSetupDone.store(0);
   MarkServerReady(run);
 
+  const auto done = [&state] {
+    state.isKoSDKSetupDone.store(1);
+    state.Changes.Notify();
+    return 0;
+  };
   const auto recover = [&] {
     engine::RecoverSdk(run);
-    state.isKoSDKSetupDone.store(1);
-    return 0;
+    return done();
   };
   if (!run.onServiceStart && !state.Sdk.health.Ready()) return recover();
   {
@@ -52,8 +56,7 @@ unsigned long Setup_KOSDK_Effect_ThreadFunction(void* parameter) noexcept {
                                      run.transformWaitBound);
     if (hold.Result() == Outcome::StopRequested) {
       LogMessageA("%s, the service stops: the new selection is not set up.\n", kThread);
-      state.isKoSDKSetupDone.store(1);
-      return 0;
+      return done();
     }
     if (hold.Result() == Outcome::TimedOut) {
       // A frame the SDK keeps: the SDK is never configured beside it.
@@ -74,6 +77,5 @@ unsigned long Setup_KOSDK_Effect_ThreadFunction(void* parameter) noexcept {
   if (!run.onServiceStart && !state.Sdk.health.Ready()) return recover();
   LogMessageA("%s, KoSDK setup new effect in %d ms.\n", kThread,
               static_cast<int>(engine::ElapsedMilliseconds(start, state.clock.Now())));
-  state.isKoSDKSetupDone.store(1);
-  return 0;
+  return done();
 }

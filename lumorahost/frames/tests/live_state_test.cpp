@@ -111,16 +111,23 @@ class LiveStatePublisherTest : public ::testing::Test {
     }
     return copy;
   }
-  // The next record published after the one read now.
-  LumoraLiveState NextRecord() {
-    const uint32_t seen = Record().sequence;
+  // The first record for which `done` holds, within 5 s (then the last one).
+  template <typename Condition>
+  LumoraLiveState AwaitRecord(Condition done) {
     LumoraLiveState record = Record();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     // A region that cannot be read gives an empty record, and the test fails on it.
-    while (record.sequence == seen && record.version == LUMORA_LIVE_STATE_VERSION) {
-      std::this_thread::yield();
+    while (!done(record) && record.version == LUMORA_LIVE_STATE_VERSION &&
+           std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
       record = Record();
     }
     return record;
+  }
+  // A request as the worker counts it.
+  void CountRequest() {
+    Bump(state_->Counters.worker.requests);
+    state_->Changes.NoteRequest();
   }
 
   static constexpr char kName[] = "Global\\LumoraTest.LiveState";
@@ -166,7 +173,7 @@ TEST_F(LiveStatePublisherTest, TheRecordFollowsTheHostFromItsStartOn) {
   state.Frame.FrameHeight.store(480);
   state.Frame.FrameStride.store(640);
   state.Frame.FrameMediaFormat.store(DMFT_FORMAT_YUY2);
-  for (int i = 0; i < 5; ++i) Bump(state.Counters.worker.requests);
+  for (int i = 0; i < 5; ++i) CountRequest();
   for (int i = 0; i < 3; ++i) Bump(state.Counters.worker.passedThrough);
   Bump(state.Counters.worker.refused);
   Bump(state.Counters.worker.setups);
@@ -175,7 +182,9 @@ TEST_F(LiveStatePublisherTest, TheRecordFollowsTheHostFromItsStartOn) {
   Bump(state.Counters.processing.sdkFailures);
   state.Counters.processing.lastSdkError.store(-3);
   publisher_.SetPhase(LUMORA_SERVICE_RUNNING);
-  record = NextRecord();
+  record = AwaitRecord([](const LumoraLiveState& r) {
+    return r.serviceState == LUMORA_SERVICE_RUNNING && r.requests == 5;
+  });
   EXPECT_EQ(record.serviceState, static_cast<uint32_t>(LUMORA_SERVICE_RUNNING));
   EXPECT_EQ(record.selectionInForce, 0x21u);
   EXPECT_EQ(record.selectionRequested, 0x10121u);
@@ -195,9 +204,12 @@ TEST_F(LiveStatePublisherTest, TheRecordFollowsTheHostFromItsStartOn) {
 
   // No request for longer than the bound: the DMFT has gone; its last geometry stays.
   fakeNowMs += kConnectedWithinMs;
-  EXPECT_EQ(NextRecord().dmftConnected, 1u);
+  const uint32_t atTheBound = Record().sequence;
+  EXPECT_EQ(
+      AwaitRecord([&](const LumoraLiveState& r) { return r.sequence != atTheBound; }).dmftConnected,
+      1u);
   fakeNowMs += 1;
-  record = NextRecord();
+  record = AwaitRecord([](const LumoraLiveState& r) { return r.dmftConnected == 0; });
   EXPECT_EQ(record.dmftConnected, 0u);
   EXPECT_EQ(record.frameWidth, 640u);
 
@@ -205,7 +217,8 @@ TEST_F(LiveStatePublisherTest, TheRecordFollowsTheHostFromItsStartOn) {
   state.Sdk.health.MarkLost(engine::SdkFailure::FramesFailing, -2, 5000);
   state.Sdk.health.MarkRecovering();
   state.Sdk.health.MarkNotReady(engine::SdkFailure::CreateDevice, -5, 6000, 8000);
-  record = NextRecord();
+  record =
+      AwaitRecord([](const LumoraLiveState& r) { return r.sdkHealth == LUMORA_SDK_NOT_READY; });
   EXPECT_EQ(record.sdkHealth, static_cast<uint32_t>(LUMORA_SDK_NOT_READY));
   EXPECT_EQ(record.sdkFailure, static_cast<uint32_t>(LUMORA_SDK_FAILURE_CREATE_DEVICE));
   EXPECT_EQ(record.sdkFailureStatus, -5);
@@ -214,7 +227,7 @@ TEST_F(LiveStatePublisherTest, TheRecordFollowsTheHostFromItsStartOn) {
   EXPECT_EQ(record.sdkNextTryMs, 8000u);
   EXPECT_EQ(record.gpuType, -1) << "no GPU while it is not ready";
   state.Sdk.health.MarkReady(device);
-  record = NextRecord();
+  record = AwaitRecord([](const LumoraLiveState& r) { return r.sdkHealth == LUMORA_SDK_READY; });
   EXPECT_EQ(record.sdkHealth, static_cast<uint32_t>(LUMORA_SDK_READY));
   EXPECT_EQ(record.sdkRecoveries, 1u);
   EXPECT_EQ(record.sdkNextTryMs, 0u);
@@ -223,6 +236,34 @@ TEST_F(LiveStatePublisherTest, TheRecordFollowsTheHostFromItsStartOn) {
   publisher_.Stop();
   EXPECT_FALSE(
       kernel::SharedRegion::Open(kName, LUMORA_LIVE_STATE_BYTES, kernel::RegionAccess::ReadOnly));
+}
+
+// With no request and no change the publisher sleeps: the record is not rewritten. The
+// first request after the quiet spell wakes it, the DMFT stops counting as connected two
+// seconds after its last request with one more record, and then none comes; a change of
+// the SDK's health is published at once.
+TEST_F(LiveStatePublisherTest, AnIdlePublisherWakesOnlyForAChange) {
+  const auto quiet = [this] {
+    const uint32_t before = Record().sequence;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * kPublishIntervalMs));
+    return Record().sequence == before;
+  };
+  ASSERT_EQ(publisher_.Start(*state_, LUMORA_SERVICE_RUNNING), 0u);
+  EXPECT_TRUE(quiet()) << "rewritten with nothing new";
+
+  CountRequest();
+  LumoraLiveState record = AwaitRecord([](const LumoraLiveState& r) { return r.requests == 1; });
+  EXPECT_EQ(record.requests, 1u);
+  EXPECT_EQ(record.dmftConnected, 1u);
+  fakeNowMs += kConnectedWithinMs + 1;
+  record = AwaitRecord([](const LumoraLiveState& r) { return r.dmftConnected == 0; });
+  EXPECT_EQ(record.dmftConnected, 0u);
+  EXPECT_TRUE(quiet()) << "rewritten after the DMFT went";
+
+  state_->Sdk.health.MarkLost(engine::SdkFailure::FrameKept, 1, fakeNowMs.load());
+  record = AwaitRecord([](const LumoraLiveState& r) { return r.sdkHealth == LUMORA_SDK_LOST; });
+  EXPECT_EQ(record.sdkHealth, static_cast<uint32_t>(LUMORA_SDK_LOST));
+  EXPECT_TRUE(quiet());
 }
 
 TEST_F(LiveStatePublisherTest, ARegionOfTheNameIsRefusedAndLeftAsItWas) {

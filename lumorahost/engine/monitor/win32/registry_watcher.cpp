@@ -15,6 +15,7 @@ constexpr char kMonitor[] = "MonitorRegistryKey";
 void ReadSelection(HKEY key, EngineState& state) {
   if (const auto selection = config::win32::QueryRegistryWord(key, "KoSDKEffectEnum")) {
     state.NewKoSDKEffectEnum.store(*selection);
+    state.Changes.Notify();
     LogMessageA("%s, New KoSDKEffectEnum=0x%x. Old KoSDKEffectEnum=0x%x. isKoSDKSetupDone=%d\n",
                 kMonitor, *selection, state.KoSDKEffectEnum.load(),
                 static_cast<int>(state.isKoSDKSetupDone.load()));
