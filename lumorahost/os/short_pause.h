@@ -1,7 +1,7 @@
-// A pause of a fraction of a millisecond between two polls, with no timer tick in it. On
-// Windows a plain Sleep of under a millisecond lasts until the next tick of the system's
-// timer, up to 15.6 ms unless some process has raised the timer's resolution; a frame
-// waiting on the SDK would wait that long for nothing.
+// A pause between two polls, or the sleep before the first while the SDK works on a frame,
+// with no timer tick in it. On Windows a plain Sleep lasts until a tick of the system's
+// timer, up to 15.6 ms later unless some process has raised the timer's resolution; a
+// frame waiting on the SDK would wait that long for nothing.
 #pragma once
 
 #include <chrono>
@@ -12,7 +12,8 @@ namespace threads {
 
 class ShortPause {
  public:
-  // Gives the processor up for about `length` (at most a millisecond is ever asked).
+  // Gives the processor up for about `length`: a fraction of a millisecond between polls,
+  // up to the SDK's time per frame before the first.
   virtual void For(std::chrono::microseconds length) = 0;
 
  protected:

@@ -33,6 +33,9 @@ struct SdkObjects {
   int32_t bringupStatus = 0;
   // Whether the SDK may take frames, and why not.
   SdkHealth health;
+  // Configurations sent to the SDK so far (by the set-up thread, while no frame is in the
+  // SDK): the transform's estimate of the SDK's time per frame holds for one of them.
+  std::atomic<uint32_t> configChanges{0};
 };
 
 }  // namespace engine

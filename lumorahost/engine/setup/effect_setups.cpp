@@ -41,6 +41,9 @@ std::optional<SdkAnswer> SendConfiguration(SdkObjects& Sdk, const char* setup, u
   }
   const KoExpVimaConfig header = ConfigHeader(type, payload);
   const KoExpVimaStatus status = renderer->SetConfig(context, &header);
+  // The SDK's time per frame may change with it: the transform's estimate starts again.
+  Sdk.configChanges.store(Sdk.configChanges.load(std::memory_order_relaxed) + 1,
+                          std::memory_order_relaxed);
   const int32_t systemError = LastSystemError();
   Sdk.KoStatus.store(status);
   return SdkAnswer{status, systemError};

@@ -12,6 +12,7 @@
 #include "engine/scaler/nv12_scaler.h"
 #include "engine/transform/frame_dumps.h"
 #include "engine/transform/processing_size.h"
+#include "engine/transform/sync_estimate.h"
 #include "os/last_error.h"
 
 namespace engine {
@@ -19,7 +20,7 @@ namespace engine {
 namespace {
 // How long a sync is polled with only a yield between polls, and the pause between polls
 // after that.
-constexpr std::chrono::milliseconds kSyncSpinBudget{1};
+constexpr std::chrono::microseconds kSyncSpinBudget{1000};
 constexpr std::chrono::microseconds kSyncPause{100};
 }  // namespace
 
@@ -61,6 +62,7 @@ struct FrameTransformer::Memory {
   }
   bool dumped = false;
   uint64_t lastDumpMs = 0;
+  SyncEstimate syncEstimate;
   diagnostics::RepeatedMessage prepareFailed;
   diagnostics::RepeatedMessage resizeRefused;
   diagnostics::RepeatedMessage noResizeRefused;
@@ -104,23 +106,41 @@ void FrameTransformer::DumpRefusedFrame(const uint8_t* data, size_t bytes) {
   dumps_.Write("KoSDK_In_Frame_Error.yuv", data, bytes);
 }
 
+uint64_t SteadyMicroseconds() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
 // Polls the sync until it answers something other than "still running" or the frame has
-// taken too long (then it answers 1, and the SDK keeps the frame). For the first
-// millisecond the polls follow each other with only a yield between them, so that a quick
-// SDK is seen at once; after that a pause of 100 us between polls leaves the processor to
-// the SDK's own threads and to the frame worker, which on two cores would otherwise wait
-// behind this loop. The pause waits for no timer tick (ShortPause): a tick would hold a
-// finished frame for up to 15.6 ms on Windows.
-KoExpVimaStatus FrameTransformer::SyncWithin(IKoExpVimaInterface& sdk, KoExpContext context) {
-  const TransformSettings& settings = memory_->settings;
-  threads::ShortPause& pause = settings.pause != nullptr ? *settings.pause : memory_->systemPause;
+// taken too long (then it answers 1, and the SDK keeps the frame). When the last frames of
+// this geometry and configuration say how long the SDK takes, the thread sleeps for most
+// of that first, so no core is kept busy while the GPU works; the polls after it (and all
+// of them for a frame of a new geometry or configuration) follow each other with a pause
+// of 100 us, after a first millisecond with only a yield between them when there was no
+// sleep, so that a quick SDK is seen at once. The pauses and the sleep wait for no timer
+// tick (ShortPause): a tick would hold a finished frame for up to 15.6 ms on Windows.
+KoExpVimaStatus FrameTransformer::SyncWithin(IKoExpVimaInterface& sdk, KoExpContext context,
+                                             const SyncKey& key, uint64_t submittedUs) {
+  Memory& memory = *memory_;
+  const TransformSettings& settings = memory.settings;
+  threads::ShortPause& pause = settings.pause != nullptr ? *settings.pause : memory.systemPause;
   const uint64_t start = settings.clock();
-  const auto spinUntil = std::chrono::steady_clock::now() + kSyncSpinBudget;
+  const uint64_t sleepUs = settings.sleepOnEstimate ? memory.syncEstimate.SleepUs(key) : 0;
+  if (sleepUs != 0) {
+    const uint64_t since = settings.microseconds() - submittedUs;
+    if (since < sleepUs) pause.For(std::chrono::microseconds(sleepUs - since));
+  }
+  const uint64_t spinUntil = settings.microseconds() + (sleepUs == 0 ? kSyncSpinBudget.count() : 0);
   for (;;) {
     const KoExpVimaStatus status = sdk.SyncOperation(context);
     Sdk.KoStatus.store(status);
+    if (status == kKoSuccess) {
+      memory.syncEstimate.Record(key, settings.microseconds() - submittedUs);
+      return status;
+    }
     if (status != kKoSyncRunning || settings.clock() - start >= settings.syncLimitMs) return status;
-    if (std::chrono::steady_clock::now() < spinUntil) {
+    if (settings.microseconds() < spinUntil) {
       std::this_thread::yield();
     } else {
       pause.For(kSyncPause);
@@ -224,6 +244,9 @@ TransformResult FrameTransformer::Transform(const TransformFrame& frame, Variant
                               status, error);
   }
 
+  const SyncKey syncKey{SdkInputImage.width, SdkInputImage.height, SdkInputImage.stride,
+                        SdkInputImage.format, Sdk.configChanges.load(std::memory_order_relaxed)};
+  const uint64_t submittedUs = memory.settings.microseconds();
   status = sdk->ProcessingFrame(context, &SdkInputImage, &SdkOutputImage);
   error = LastSystemError();
   Sdk.KoStatus.store(status);
@@ -253,7 +276,7 @@ TransformResult FrameTransformer::Transform(const TransformFrame& frame, Variant
     }
   }
 
-  status = SyncWithin(*sdk, context);
+  status = SyncWithin(*sdk, context, syncKey, submittedUs);
   if (status != kKoSuccess) {
     memory.NoteFailure(status);
     error = LastSystemError();

@@ -13,6 +13,7 @@
 #include "engine/bringup/sdk_objects.h"
 #include "engine/sdk/koexpvima.h"
 #include "engine/transform/frame_dumps.h"
+#include "engine/transform/sync_estimate.h"
 #include "os/short_pause.h"
 
 namespace engine {
@@ -39,14 +40,23 @@ enum class TransformResult {
                     // while SdkStillBusy()
 };
 
+uint64_t SteadyMicroseconds();
+
 struct TransformSettings {
   diagnostics::MillisecondClock clock = diagnostics::SteadyMilliseconds;
   // How long a frame may take before its sync counts as failed.
   uint64_t syncLimitMs = 2000;
   // After the first dump of a refused frame, at most one more per this interval.
   uint64_t refusalDumpIntervalMs = 60000;
-  // The pause between two polls of a sync that takes a while; null for the system's.
+  // The pause between two polls of a sync that takes a while, and the sleep before the
+  // first poll when the SDK's time is known; null for the system's.
   threads::ShortPause* pause = nullptr;
+  // Microseconds of a steady clock, for the SDK's time per frame.
+  uint64_t (*microseconds)() = SteadyMicroseconds;
+  // Sleep for most of the SDK's time per frame, as the last frames of this geometry and
+  // configuration took it, before the first poll; off: every frame is polled from the start
+  // (benchmarks measure that as their reference).
+  bool sleepOnEstimate = true;
 };
 
 // The transform of one service host: the SDK's image records of the frame in progress,
@@ -91,7 +101,8 @@ class FrameTransformer {
   // the SDK's health is marked lost at the last of them.
   void CountSdkFrame(bool failed, KoExpVimaStatus status);
   void DumpRefusedFrame(const uint8_t* data, size_t bytes);
-  KoExpVimaStatus SyncWithin(IKoExpVimaInterface& sdk, KoExpContext context);
+  KoExpVimaStatus SyncWithin(IKoExpVimaInterface& sdk, KoExpContext context, const SyncKey& key,
+                             uint64_t submittedUs);
 
   SdkObjects& Sdk;
   FrameDumps& dumps_;

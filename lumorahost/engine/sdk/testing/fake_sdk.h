@@ -57,6 +57,8 @@ class FakeSdk final : public IKoExpVimaInterface, public RendererFactory {
   KoExpDeviceInfo createdWith{};
   std::vector<KoExpVimaStatus> syncAnswers;  // answered in order, then 0
   bool syncNeverEnds = false;                // every sync answers 1
+  // When given, a sync answers 1 until it says the frame is done (then as above).
+  std::function<bool()> syncDone;
   KoExpVimaImage lastInput{};
   KoExpVimaImage lastOutput{};
   std::string lastCacheFolder;
@@ -127,6 +129,7 @@ class FakeSdk final : public IKoExpVimaInterface, public RendererFactory {
   KoExpVimaStatus SyncOperation(KoExpContext context) override {
     calls.push_back(context == kContext ? "SyncOperation" : "SyncOperation(foreign)");
     if (syncNeverEnds && syncAnswers.empty()) return Failing(1);
+    if (syncDone && !syncDone()) return Failing(1);
     KoExpVimaStatus status = 0;
     if (!syncAnswers.empty()) {
       status = syncAnswers.front();

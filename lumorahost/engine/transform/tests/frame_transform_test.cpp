@@ -356,6 +356,90 @@ class RecordingPause final : public threads::ShortPause {
   const size_t endAfter_;
 };
 
+// Time in microseconds that moves only through the pauses and the polls.
+std::atomic<uint64_t> fakeMicros{0};
+uint64_t FakeMicros() { return fakeMicros.load(); }
+
+// Each pause recorded; the time moves by its length.
+class AdvancingPause final : public threads::ShortPause {
+ public:
+  void For(std::chrono::microseconds length) override {
+    lengths.push_back(length);
+    fakeMicros += static_cast<uint64_t>(length.count());
+  }
+  std::vector<std::chrono::microseconds> lengths;
+};
+
+// The wait for a frame against an SDK that takes a known time: the first frame of a
+// geometry and configuration polls from the start; the next ones sleep for most of what
+// the SDK took and then poll a few times; a slower frame is polled on to its end within
+// the bound; a failing one ends at once; another geometry or configuration, or an estimate
+// switched off, polls from the start again.
+TEST_F(FrameTransformTest, TheWaitSleepsForTheSdksKnownTimeBeforeItPolls) {
+  AdvancingPause pause;
+  TransformSettings settings;
+  settings.clock = FakeClock;
+  settings.microseconds = FakeMicros;
+  settings.pause = &pause;
+  NewTransformer(settings);
+  uint64_t submittedUs = 0, takesUs = 8000;
+  sdk_.onProcessingFrame = [&] { submittedUs = fakeMicros.load(); };
+  sdk_.syncDone = [&] {
+    fakeMicros += 10;  // each poll takes a while
+    return fakeMicros.load() >= submittedUs + takesUs;
+  };
+  const Frame vga(640, 480, 640, Flat, FlatChroma);
+  const Frame other(320, 240, 320, Flat, FlatChroma);
+  struct Polls {
+    long calls;
+    uint64_t longestPauseUs;
+  };
+  const auto frame = [&](const Frame& f, TransformResult expected) {
+    sdk_.calls.clear();
+    pause.lengths.clear();
+    Bytes output;
+    EXPECT_EQ(Run(f, output), expected);
+    uint64_t longest = 0;
+    for (const auto length : pause.lengths) {
+      longest = std::max<uint64_t>(longest, static_cast<uint64_t>(length.count()));
+    }
+    return Polls{Count("SyncOperation"), longest};
+  };
+
+  const Polls first = frame(vga, TransformResult::Processed);
+  EXPECT_GT(first.calls, 50) << "a first frame is polled from the start";
+  EXPECT_LT(first.longestPauseUs, 1000u);
+  for (int i = 0; i < 3; ++i) {
+    const Polls next = frame(vga, TransformResult::Processed);
+    EXPECT_LE(next.calls, 6);
+    // The SDK's time as measured (its 8 ms and the polls' overshoot) less a twentieth.
+    EXPECT_GE(next.longestPauseUs, 8000u - 400u);
+    EXPECT_LT(next.longestPauseUs, 8000u);
+  }
+  // Slower than its estimate: polled on until it ends, with pauses of 100 us only.
+  takesUs = 12000;
+  const uint64_t before = fakeMicros.load();
+  const Polls slower = frame(vga, TransformResult::Processed);
+  EXPECT_GE(fakeMicros.load() - before, 12000u);
+  EXPECT_LE(fakeMicros.load() - before, 12000u + 200u) << "an overshoot past the frame's end";
+  EXPECT_GT(slower.calls, 6);
+  // A failing sync after the sleep: the failure, at once.
+  sdk_.syncAnswers = {-2};
+  takesUs = 0;
+  EXPECT_EQ(frame(vga, TransformResult::PassedThrough).calls, 1);
+  takesUs = 8000;
+  // Another geometry, another configuration: polled from the start again.
+  EXPECT_GT(frame(other, TransformResult::Processed).calls, 50);
+  EXPECT_LE(frame(other, TransformResult::Processed).calls, 6);
+  Sdk.configChanges.store(Sdk.configChanges.load() + 1);
+  EXPECT_GT(frame(other, TransformResult::Processed).calls, 50);
+  // Off: every frame polled from the start.
+  settings.sleepOnEstimate = false;
+  NewTransformer(settings);
+  frame(vga, TransformResult::Processed);
+  EXPECT_GT(frame(vga, TransformResult::Processed).calls, 50);
+}
+
 TEST_F(FrameTransformTest, ASlowSyncIsWaitedForWithShortPausesOnly) {
   // A sync still running after the first millisecond's polls: every wait between polls
   // is the short pause, never a sleep of the thread's own, and none asks for a millisecond

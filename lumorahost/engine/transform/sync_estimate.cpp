@@ -1,0 +1,26 @@
+// The SDK's time per frame.
+#include "engine/transform/sync_estimate.h"
+
+#include <algorithm>
+
+namespace engine {
+
+uint64_t SyncEstimate::SleepUs(const SyncKey& key) const {
+  if (count_ == 0 || !(key == key_)) return 0;
+  const uint64_t shortest = *std::min_element(times_.begin(), times_.begin() + count_);
+  const uint64_t margin = std::max(kLeastMarginUs, shortest / 20);
+  return shortest > margin ? shortest - margin : 0;
+}
+
+void SyncEstimate::Record(const SyncKey& key, uint64_t us) {
+  if (!(key == key_)) {
+    key_ = key;
+    count_ = 0;
+    next_ = 0;
+  }
+  times_[next_] = us;
+  next_ = (next_ + 1) % kFrames;
+  count_ = std::min(count_ + 1, kFrames);
+}
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+// The SDK's time per frame for one geometry and configuration, from the frames it last
+// finished: the transform's wait for a frame sleeps for most of it before its first poll,
+// instead of keeping a core busy polling while the GPU works.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace engine {
+
+// What the SDK's time depends on: the picture it is given and its configuration.
+struct SyncKey {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t stride = 0;
+  int32_t format = 0;
+  uint32_t configChanges = 0;  // SdkObjects::configChanges when the frame was submitted
+  bool operator==(const SyncKey&) const = default;
+};
+
+class SyncEstimate {
+ public:
+  // How long a frame of `key` may be left alone after its submission before the first
+  // poll: the shortest of the last kFrames that finished, less a margin (a twentieth of
+  // it, at least 100 us); 0 (poll from the start) while no frame of `key` has finished.
+  uint64_t SleepUs(const SyncKey& key) const;
+  // A frame of `key` finished `us` after its submission. A frame of another key starts
+  // the estimate again.
+  void Record(const SyncKey& key, uint64_t us);
+
+  static constexpr size_t kFrames = 8;
+  static constexpr uint64_t kLeastMarginUs = 100;
+
+ private:
+  SyncKey key_{};
+  std::array<uint64_t, kFrames> times_{};
+  size_t count_ = 0;
+  size_t next_ = 0;
+};
+
+}  // namespace engine
