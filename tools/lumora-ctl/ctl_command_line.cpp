@@ -7,7 +7,7 @@ const char kUsage[] =
     "usage: lumora-ctl status\n"
     "       lumora-ctl effects off | NAME[=VALUE]...\n"
     "       lumora-ctl watch [--count N]\n"
-    "       lumora-ctl --help\n"
+    "       lumora-ctl --help | --version\n"
     "\n"
     "status   the service's state and what it is doing\n"
     "effects  writes the effect selection the service follows (KoSDKEffectEnum); names:\n"
@@ -35,6 +35,9 @@ Command ParseCommandLine(const std::vector<std::string>& arguments) {
   if (verb == "--help" || verb == "-h" || verb == "help") {
     if (arguments.size() > 1) return Invalid("--help takes nothing more");
     command.kind = CommandKind::Help;
+  } else if (verb == "--version") {
+    if (arguments.size() > 1) return Invalid("--version takes nothing more");
+    command.kind = CommandKind::Version;
   } else if (verb == "status") {
     if (arguments.size() > 1) return Invalid("status takes nothing more");
     command.kind = CommandKind::Status;

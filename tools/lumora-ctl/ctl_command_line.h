@@ -13,7 +13,7 @@ inline constexpr int kExitDone = 0;
 inline constexpr int kExitUsage = 2;        // a bad command line; nothing was done
 inline constexpr int kExitNoLiveState = 3;  // the service is not running or publishes nothing
 
-enum class CommandKind { Help, Status, Effects, Watch, Invalid };
+enum class CommandKind { Help, Version, Status, Effects, Watch, Invalid };
 
 struct Command {
   CommandKind kind = CommandKind::Invalid;

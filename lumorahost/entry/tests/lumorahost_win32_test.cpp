@@ -113,7 +113,15 @@ TEST(LumorahostImage, EntriesReadAsTheirTwoStringsAndTheVersionIsSet) {
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT fixedSize = 0;
   ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize));
-  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+  // The project's version, in the fixed part and in words.
+  const std::string version = LUMORA_VERSION;
+  const unsigned major = std::stoul(version), minor = std::stoul(version.substr(version.find('.') + 1));
+  EXPECT_EQ(fixed->dwFileVersionMS, (major << 16) | minor);
+  wchar_t* words = nullptr;
+  UINT wordsSize = 0;
+  ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\ProductVersion",
+                               reinterpret_cast<void**>(&words), &wordsSize));
+  EXPECT_EQ(std::wstring(words), Wide(version) + L".0");
   wchar_t* product = nullptr;
   UINT productSize = 0;
   ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\ProductName",

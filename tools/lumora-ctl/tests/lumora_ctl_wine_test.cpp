@@ -187,10 +187,13 @@ TEST_F(LumoraCtlTest, ASelectionWrittenAfterTheServiceStartedWithoutTheKeyReache
   EXPECT_NE(after.find("effects: blur level 2\n"), std::string::npos) << after;
 }
 
-TEST(LumoraCtl, HelpAndABadCommandLine) {
+TEST(LumoraCtl, HelpVersionAndABadCommandLine) {
   const ChildResult help = Ctl("--help");
   EXPECT_EQ(help.exitCode, 0u);
   EXPECT_EQ(help.out.rfind("usage: lumora-ctl status\n", 0), 0u) << help.out;
+  const ChildResult version = Ctl("--version");
+  EXPECT_EQ(version.exitCode, 0u);
+  EXPECT_EQ(version.out, std::string("lumora-ctl ") + LUMORA_VERSION + "\n");
   const ChildResult bad = Ctl("watch --count x");
   EXPECT_EQ(bad.exitCode, 2u);
   EXPECT_EQ(bad.err, "lumora-ctl: --count needs a number from 1\n");

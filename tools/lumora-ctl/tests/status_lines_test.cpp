@@ -20,6 +20,8 @@ TEST(CtlCommandLine, CommandsAndTheirErrors) {
     const char* error;
   } cases[] = {
       {{"--help"}, CommandKind::Help, 0, ""},
+      {{"--version"}, CommandKind::Version, 0, ""},
+      {{"--version", "x"}, CommandKind::Invalid, 0, "lumora-ctl: --version takes nothing more"},
       {{"status"}, CommandKind::Status, 0, ""},
       {{"effects", "blur=2", "framing"}, CommandKind::Effects, 0, ""},
       {{"watch"}, CommandKind::Watch, 0, ""},

@@ -98,6 +98,9 @@ int main(int argc, char** argv) {
     case CommandKind::Help:
       std::fputs(kUsage, stdout);
       return kExitDone;
+    case CommandKind::Version:
+      std::printf("lumora-ctl %s\n", LUMORA_VERSION);
+      return kExitDone;
     case CommandKind::Status:
       return Status();
     case CommandKind::Effects:

@@ -289,5 +289,30 @@ TEST(ReadDmftConfig, StoresEachLineByItsPosition) {
   }
 }
 
+// The dmft.cfg that ships beside the service: every one of its 63 lines read, the blur
+// strengths rising with the level and the working strength level 1's (so "blur level 1"
+// is one strength whatever came before), the rest as the compiled-in defaults.
+TEST(ReadDmftConfig, TheShippedFileHasEveryLineAndRisingBlurStrengths) {
+  std::FILE* file = std::fopen(LUMORA_SHIPPED_DMFT_CFG, "r");
+  ASSERT_NE(file, nullptr) << LUMORA_SHIPPED_DMFT_CFG;
+  int lines = 0;
+  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) lines += c == '\n';
+  std::rewind(file);
+  EffectParameterSet read;
+  read.bgBlurStrengthLevel3 = -1;  // a line 5 missing would show
+  read.laAutoModeSliderValue = -1;
+  ReadDmftConfig(file, read);
+  std::fclose(file);
+  EXPECT_EQ(lines, 63);
+  EffectParameterSet expected;
+  expected.bgBlurStrengthLevel1 = 20;
+  expected.bgBlurStrengthLevel2 = 50;
+  expected.bgBlurStrengthLevel3 = 99;
+  expected.bgBlurStrength = 20;
+  EXPECT_EQ(read, expected);
+  EXPECT_LT(read.bgBlurStrengthLevel1, read.bgBlurStrengthLevel2);
+  EXPECT_LT(read.bgBlurStrengthLevel2, read.bgBlurStrengthLevel3);
+}
+
 }  // namespace
 }  // namespace config
