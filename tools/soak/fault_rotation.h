@@ -1,7 +1,7 @@
 // The soak's fault rotation: stretches of the run during which the SDK stand-in has a
 // fault, GPU resets, and a GPU gone for a while, each at a share of the run's frames;
 // what to write under the stand-in's Faults key and what to say as the run reaches them,
-// and how long processing took to resume after each GPU fault. OS-free.
+// and each GPU fault's judgement: how long processing took to resume after it. OS-free.
 #pragma once
 
 #include <cstdint>

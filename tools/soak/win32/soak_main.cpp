@@ -1,13 +1,15 @@
 // lumora-soak.exe: the installed service LumoraSvc under load for a long run. A DMFT
 // (dmft-sim's run, over the named objects) sends frames back to back, 1920x1080 NV12 and
-// 640x480 YUY2 in turns, each turn after a CMD_SETUP; meanwhile the selection changes at
-// random every few hundred frames through the registry, the SDK stand-in refuses frames,
-// fails syncs, hangs a sync and slows frames for stretches of the run, its GPU is reset
-// once and gone for a few seconds once, and the service is stopped and started again
-// through the control manager. Processing must go on: while the selection has effects
-// on, outside the faults and while connected, the newest processed answer must advance
-// within kStallBoundMs (counted from the end of a fault, a reconnection or a change from
-// no effect). Each run of the service has its handles read twice in the same state (no
+// 640x480 YUY2 in turns, each turn after a CMD_SETUP, then a closing stretch at 60 frames
+// a second that the soak ends once its last checks are made; meanwhile the selection
+// changes at random every few hundred frames through the registry, the SDK stand-in
+// refuses frames, fails syncs, hangs a sync and slows frames for stretches of the run,
+// its GPU is reset once and gone for a few seconds once, and the service is stopped and
+// started again through the control manager. Processing must go on: while the selection
+// has effects on, outside the faults and while connected, the newest processed answer
+// must advance within kStallBoundMs (counted from the end of a fault, a reconnection or a
+// change from no effect); after a GPU fault, within kStallBoundMs of its end, with effects
+// kept on. Each run of the service has its handles read twice in the same state (no
 // effect, no set-up, a quiet second), once settled and at its end, and leaks when they
 // grow by more than kHandleSlack. Prints a progress line as it goes, and at the end the
 // processed share of each turn and a report. Exit code: 0 when nothing failed, 1 when
@@ -87,8 +89,8 @@ class SceneFrames {
 };
 
 // The faults, at shares of the run's frames, away from the stops of the default run (at
-// 25, 50 and 75 %) and from its settled readings (5000 frames after each start); each GPU
-// fault in a run of the service that ends with a stop, which waits for it to be judged.
+// 25, 50 and 75 %) and from its settled readings (from each start on); each GPU fault in a
+// run of the service that ends with a stop, which waits for it to be judged.
 std::vector<soak::Fault> Faults() {
   return {
       soak::Stretch(0.10, 0.12, "ProcessingFrame", static_cast<uint32_t>(-1), "frames refused"),
@@ -254,9 +256,11 @@ int main(int argc, char** argv) {
   // brings up once and keeps is there at both.
   std::optional<soak::QuietReading> reading;
   bool readingEnd = false;
+  ULONGLONG readingBegan = 0;
   const std::vector<uint32_t> warmUp(std::begin(kSelections) + 1, std::end(kSelections));
   const auto beginReading = [&](bool atEnd) {
-    reading.emplace(::GetTickCount64(), atEnd ? std::vector<uint32_t>() : warmUp);
+    readingBegan = ::GetTickCount64();
+    reading.emplace(readingBegan, atEnd ? std::vector<uint32_t>() : warmUp);
     readingEnd = atEnd;
     select(reading->Selection());
   };
@@ -297,15 +301,18 @@ int main(int argc, char** argv) {
         reading->Count() ? soak::HandleReading::Of(*reading->Count())
                          : soak::HandleReading::Failed("not read: " + reading->Failure());
     (readingEnd ? runs.back().end : runs.back().settled) = taken;
+    char took[32];
+    std::snprintf(took, sizeof took, "%.1f s",
+                  static_cast<double>(::GetTickCount64() - readingBegan) / 1000);
+    say(std::string("handles with no effect, ") +
+        (readingEnd ? "at the end of this run of the service: " : "settled: ") +
+        (taken.count ? std::to_string(*taken.count) : taken.why) + " (" + took + ")");
     return true;
   };
 
-  // The settled reading of a run of the service is due once it has settled (the first
-  // selections bring up the SDK's parts and their threads): 5000 frames or 30 s after its
-  // start, whichever comes first; it waits while no reading can be taken.
+  // The settled reading of a run of the service is due from its start (its warm-up brings
+  // up what the selections bring up); it waits while no reading can be taken.
   bool settledPending = true;
-  ULONGLONG settledAt = ::GetTickCount64() + 30000;
-  uint64_t settledFrame = 5000;
   // Why the settled reading, once due, could not be taken (the last reason seen).
   std::string settledBlocked;
   const auto settledWhy = [&] {
@@ -349,7 +356,7 @@ int main(int argc, char** argv) {
       endReading();
     }
     now = ::GetTickCount64();
-    if (settledPending && !reading && (now >= settledAt || f >= settledFrame)) {
+    if (settledPending && !reading) {
       settledBlocked = whyNoReading();
       if (settledBlocked.empty()) beginReading(false);
     }
@@ -377,12 +384,13 @@ int main(int argc, char** argv) {
           " s with selection " + Hex(lastSelection) + " on: processing has stalled");
     }
     // A stop, and the end of the closing stretch, wait for every GPU fault to end and be
-    // judged (within its time and the bound) and for the run's end reading; a stop that
-    // waits past the run's frames is made in the closing stretch.
+    // judged (within its time and the bound), for a settled reading under way and for the
+    // run's end reading; a stop that waits past the run's frames is made in the closing
+    // stretch.
     const bool stopDue =
         restartsDone < restarts && f >= (restartsDone + 1) * frames / (restarts + 1);
     if (!stopDue && !(restartsDone >= restarts && f >= frames)) continue;
-    if (judging) continue;
+    if (judging || (reading && !readingEnd)) continue;
     if (!endRead && !(reading && readingEnd)) beginEndReading();
     if (!endRead) continue;
     if (!stopDue) {
@@ -421,8 +429,6 @@ int main(int argc, char** argv) {
     settledPending = true;
     settledBlocked.clear();
     endRead = false;
-    settledAt = ::GetTickCount64() + 30000;
-    settledFrame = frame.load() + 5000;
   }
   // The DMFT ended before the closing stretch did (or the service did not start again).
   if (!endRead) runs.back().end = soak::HandleReading::NotTaken("not read: the run ended first");
