@@ -155,6 +155,7 @@ bool Session::Run() {
       const uint64_t now = clock_.NowMicroseconds();
       if (now < next) clock_.SleepMs(static_cast<uint32_t>((next - now) / 1000));
       next += interval;
+      if (settings_.stop != nullptr && settings_.stop->load()) return true;
       if (!Follow()) return false;
       Request(CMD_PROCESS, phase.geometry, index);
       if (settings_.progressEveryFrames != 0 && (index + 1) % settings_.progressEveryFrames == 0) {

@@ -3,6 +3,7 @@
 // following the service across its stops and restarts.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -55,6 +56,9 @@ struct SessionSettings {
   uint32_t firstSequence = 0;
   // Frames stamped and answers judged by their stamps; without, see JudgeUnstamped.
   bool stamped = true;
+  // When given: once it is raised, the run ends before its next frame (a caller that
+  // streams until its own checks are done ends it so).
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // Draws frame `index` of `geometry` into `frame` (the stamp is written over it after).

@@ -34,7 +34,8 @@ Fault GpuGone(double at, uint32_t goneMs) {
   return {Fault::Kind::GpuGone, at, at, "", 0, "", goneMs};
 }
 
-FaultRotation::FaultRotation(std::vector<Fault> faults, uint64_t frames) {
+FaultRotation::FaultRotation(std::vector<Fault> faults, uint64_t frames, uint64_t judgedAfterMs)
+    : judgedAfterMs_(judgedAfterMs) {
   const auto frameAt = [frames](double share) {
     return static_cast<uint64_t>(std::llround(share * static_cast<double>(frames)));
   };
@@ -102,6 +103,13 @@ bool FaultRotation::AnyOn() const {
   return false;
 }
 
+bool FaultRotation::Judging() const {
+  for (const Tracked& t : faults_) {
+    if (t.outcome == Outcome::On || t.outcome == Outcome::Pending) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> FaultRotation::ProcessingAdvanced(uint64_t sequence, uint64_t atMs) {
   std::vector<std::string> lines;
   for (Tracked& t : faults_) {
@@ -114,25 +122,41 @@ std::vector<std::string> FaultRotation::ProcessingAdvanced(uint64_t sequence, ui
   return lines;
 }
 
-std::vector<std::string> FaultRotation::Close(uint64_t nowMs, bool atStop) {
+std::vector<std::string> FaultRotation::JudgeStalls(uint64_t nowMs) {
   std::vector<std::string> lines;
   for (Tracked& t : faults_) {
-    if (t.outcome != Outcome::Pending) continue;
-    t.outcome = Outcome::NotResumed;
-    t.afterMs = nowMs > t.endMs ? nowMs - t.endMs : 0;
-    t.closedAtStop = atStop;
-    lines.push_back("processing had not resumed " + Seconds(t.afterMs) + " after " +
-                    EndWords(t.fault) +
-                    (atStop ? ", at the service's stop" : ", at the run's end"));
+    if (t.outcome != Outcome::Pending || nowMs < t.endMs || nowMs - t.endMs <= judgedAfterMs_) {
+      continue;
+    }
+    t.outcome = Outcome::Stalled;
+    lines.push_back("no new processed answer within " + Seconds(judgedAfterMs_) + " after " +
+                    EndWords(t.fault) + ": processing has stalled");
   }
   return lines;
 }
 
-std::string FaultRotation::Unresumed() const {
-  for (const Tracked& t : faults_) {
-    if (t.outcome == Outcome::Pending) return EndWords(t.fault);
+std::vector<std::string> FaultRotation::Close(uint64_t nowMs, bool atStop) {
+  std::vector<std::string> lines;
+  for (Tracked& t : faults_) {
+    if (t.outcome != Outcome::NotReached && t.outcome != Outcome::On) t.closed = true;
+    if (t.outcome != Outcome::Pending) continue;
+    t.outcome = Outcome::NotJudged;
+    t.afterMs = nowMs > t.endMs ? nowMs - t.endMs : 0;
+    t.closedAtStop = atStop;
+    lines.push_back("processing had not resumed " + Seconds(t.afterMs) + " after " +
+                    EndWords(t.fault) +
+                    (atStop ? ", at the service's stop" : ", at the run's end") + ": not judged");
   }
-  return {};
+  return lines;
+}
+
+std::optional<FaultRotation::Unresumed> FaultRotation::FirstUnresumed() const {
+  for (const Tracked& t : faults_) {
+    if (t.outcome == Outcome::Pending || (t.outcome == Outcome::Stalled && !t.closed)) {
+      return Unresumed{EndWords(t.fault), t.endMs};
+    }
+  }
+  return std::nullopt;
 }
 
 std::string FaultRotation::Report() const {
@@ -144,24 +168,29 @@ std::string FaultRotation::Report() const {
     std::string item = reset ? "the GPU reset" : "the GPU gone for " + Seconds(fault.goneMs);
     const uint64_t frame = t.outcome == Outcome::NotReached ? t.fromFrame : t.beganFrame;
     item += (reset ? " at frame " : " from frame ") + std::to_string(frame) + ": ";
-    const std::string after = reset ? "" : " after it came back";
+    const std::string after = reset ? "" : " after its return";
     switch (t.outcome) {
       case Outcome::NotReached:
         item += "not reached";
         break;
       case Outcome::On:
-        item += "still gone at the run's end";
+        item += "still gone at the run's end, not judged";
         break;
       case Outcome::Pending:
-        item += "not resumed yet";
+        item += "not judged yet";
         break;
       case Outcome::Resumed:
         item += "processing resumed " +
                 (reset ? "after " + Seconds(t.afterMs) : Seconds(t.afterMs) + after);
         break;
-      case Outcome::NotResumed:
-        item += "processing not resumed in the " + Seconds(t.afterMs) + after + " before " +
-                (t.closedAtStop ? "the service's stop" : "the run's end");
+      case Outcome::Stalled:
+        item += "processing not resumed within " + Seconds(judgedAfterMs_) + after + ", stalled";
+        break;
+      case Outcome::NotJudged:
+        item +=
+            "not judged, " +
+            (t.closedAtStop ? std::string("the service's stop") : std::string("the run's end")) +
+            " came " + Seconds(t.afterMs) + (reset ? " after it" : after);
         break;
     }
     report += (report.empty() ? "" : "; ") + item;

@@ -2,6 +2,7 @@
 #include "quiet_reading.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace soak {
 namespace {
@@ -11,11 +12,33 @@ bool AtRest(const ServiceView& view) {
          !view.setupRunning;
 }
 
+std::string Hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", value);
+  return text;
+}
+
 }  // namespace
+
+void QuietReading::WarmUp(uint64_t nowMs, const std::optional<ServiceView>& view) {
+  const uint32_t selection = warmUp_[next_];
+  if (view && view->running && view->selectionRequested == selection &&
+      view->selectionInForce == selection && !view->setupRunning) {
+    ++next_;
+    phaseBeganMs_ = nowMs;
+  } else if (nowMs - phaseBeganMs_ >= kSetUpBoundMs) {
+    failure_ = "the service was not set up for " + Hex(selection) + " within " +
+               std::to_string(kSetUpBoundMs / 1000) + " s";
+  }
+}
 
 void QuietReading::Look(uint64_t nowMs, const std::optional<ServiceView>& view,
                         const std::function<int()>& countHandles) {
   if (Done()) return;
+  if (next_ < warmUp_.size()) {
+    WarmUp(nowMs, view);
+    return;
+  }
   // A set-up that started and ended between two looks shows in the count of set-ups.
   if (!view || !AtRest(*view) || (restSinceMs_ && view->setups != setupsAtRest_)) {
     Restart();
@@ -37,7 +60,7 @@ void QuietReading::Look(uint64_t nowMs, const std::optional<ServiceView>& view,
       return;
     }
   }
-  if (nowMs - beganMs_ >= kBoundMs) {
+  if (nowMs - phaseBeganMs_ >= kBoundMs) {
     failure_ = "the service did not come to rest with no effect within " +
                std::to_string(kBoundMs / 1000) + " s";
   }

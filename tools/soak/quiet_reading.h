@@ -1,14 +1,18 @@
 // One reading of the service's handle count in a state that is the same every time: the
 // service running with no effect selected and none in force, no set-up running, and
 // nothing changed for a quiet second; the lowest of a few counts then (a handle the
-// service holds only for a moment is not counted). The soak holds the selection at no
-// effect meanwhile; what the service shows is fed in look by look. OS-free.
+// service holds only for a moment is not counted). A reading may first warm the service
+// up: set it up for each of a list of selections in turn, so that whatever a selection
+// brings up once and then keeps (a picture decoder, its threads) is there at every
+// reading after. The soak holds the selection the reading asks for meanwhile; what the
+// service shows is fed in look by look. OS-free.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace soak {
@@ -27,9 +31,14 @@ class QuietReading {
   static constexpr uint64_t kQuietMs = 1000;
   static constexpr uint64_t kCountEveryMs = 200;
   static constexpr size_t kCounts = 5;
-  static constexpr uint64_t kBoundMs = 20000;
+  static constexpr uint64_t kSetUpBoundMs = 5000;  // for each selection of the warm-up
+  static constexpr uint64_t kBoundMs = 20000;      // from the warm-up's end to the reading
 
-  explicit QuietReading(uint64_t nowMs) : beganMs_(nowMs) {}
+  explicit QuietReading(uint64_t nowMs, std::vector<uint32_t> warmUp = {})
+      : warmUp_(std::move(warmUp)), phaseBeganMs_(nowMs) {}
+
+  // The selection to hold now: each of the warm-up's in turn, then no effect.
+  uint32_t Selection() const { return next_ < warmUp_.size() ? warmUp_[next_] : 0; }
 
   // One look at `nowMs` at the service's state (none when it cannot be read);
   // `countHandles` (-1: cannot be read) is called only when a count is due.
@@ -39,17 +48,20 @@ class QuietReading {
   bool Done() const { return count_.has_value() || !failure_.empty(); }
   // The reading, once done without a failure.
   std::optional<int> Count() const { return count_; }
-  // Why there is no reading: the service did not come to rest within kBoundMs, or its
-  // handles could not be counted.
+  // Why there is no reading: a selection of the warm-up not set up within kSetUpBoundMs,
+  // no rest within kBoundMs, or handles that could not be counted.
   const std::string& Failure() const { return failure_; }
 
  private:
+  void WarmUp(uint64_t nowMs, const std::optional<ServiceView>& view);
   void Restart() {
     restSinceMs_.reset();
     counts_.clear();
   }
 
-  const uint64_t beganMs_;
+  const std::vector<uint32_t> warmUp_;
+  size_t next_ = 0;
+  uint64_t phaseBeganMs_;
   std::optional<uint64_t> restSinceMs_;
   uint64_t setupsAtRest_ = 0;
   uint64_t lastCountMs_ = 0;

@@ -94,6 +94,9 @@ TEST_F(KoExpGpuReset, EveryDeviceAndContextOfEveryRendererDiesAndNewOnesCanBeMad
 // The call that sees the reset may be any call, of any handle: once it returns, the frame
 // that a killed context held is never written and the killed contexts' threads end.
 TEST_F(KoExpGpuReset, AFrameAKilledContextHeldIsNeverWrittenAndItsWorkerEnds) {
+  // A sanitizer's runtime starts a thread of its own beside the process's first: the count
+  // to come back to is taken once a worker has come and gone.
+  ASSERT_EQ(renderer_->DestroyContext(NewContext()), kSuccess);
   const int threadsBefore = ProcessThreads();
   ASSERT_GT(threadsBefore, 0);
   constexpr auto kDelay = std::chrono::milliseconds(2000);

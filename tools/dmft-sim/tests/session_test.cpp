@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -190,6 +191,25 @@ TEST(Session, EveryAnswerIsJudgedAndCounted) {
   EXPECT_EQ(run.tally.Processed(), 38u);
   EXPECT_EQ(run.tally.Failures(), 0u);
   EXPECT_EQ(service.inits, 1);
+}
+
+TEST(Session, ARaisedStopEndsTheRunBeforeItsNextFrame) {
+  ScriptedService service;
+  service.Ready();
+  std::atomic<bool> stop{false};
+  dmft_sim::SessionSettings settings = Settings(1000);
+  settings.stop = &stop;
+  dmft_sim::Session session(
+      service, service, settings,
+      [&stop](uint8_t* frame, const Geometry& g, uint64_t index) {
+        Grey(frame, g, index);
+        if (index == 5) stop.store(true);
+      },
+      [](const std::string&) {});
+  EXPECT_TRUE(session.Run());
+  // INIT and SETUP, then frames 0 to 5.
+  EXPECT_EQ(session.Tally().Requests(), 8u);
+  EXPECT_EQ(session.Tally().Failures(), 0u);
 }
 
 TEST(Session, TornAnswersAndMissingOrExtraCompletionsAreFailures) {

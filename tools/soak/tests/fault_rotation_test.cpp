@@ -11,6 +11,8 @@
 namespace soak {
 namespace {
 
+constexpr uint64_t kJudgedAfterMs = 10000;
+
 struct Moment {
   uint64_t frame;
   uint64_t ms;
@@ -18,6 +20,12 @@ struct Moment {
   std::vector<std::string> lines;
   bool anyOn;
 };
+
+// What processing has not resumed after, "" when nothing.
+std::string UnresumedAfter(const FaultRotation& rotation) {
+  const auto unresumed = rotation.FirstUnresumed();
+  return unresumed ? unresumed->after : "";
+}
 
 void Walk(FaultRotation& rotation, const std::vector<Moment>& moments) {
   for (const Moment& m : moments) {
@@ -31,7 +39,7 @@ void Walk(FaultRotation& rotation, const std::vector<Moment>& moments) {
 
 TEST(FaultRotation, AStretchHoldsItsValueFromItsStartToItsEnd) {
   FaultRotation rotation({Stretch(0.10, 0.12, "ProcessingFrame", 0xFFFFFFFF, "frames refused")},
-                         1000);
+                         1000, kJudgedAfterMs);
   Walk(rotation,
        {
            {99, 0, {}, {}, false},
@@ -45,7 +53,7 @@ TEST(FaultRotation, AStretchHoldsItsValueFromItsStartToItsEnd) {
 // A reset is one more GpuResets; the GPU gone lists no device before its reset is seen,
 // and comes back after its time, however many frames that takes.
 TEST(FaultRotation, GpuResetsCountOnAndTheGpuComesBackAfterItsTime) {
-  FaultRotation rotation({GpuReset(0.1), GpuGone(0.5, 5000), GpuReset(0.8)}, 1000);
+  FaultRotation rotation({GpuReset(0.1), GpuGone(0.5, 5000), GpuReset(0.8)}, 1000, kJudgedAfterMs);
   Walk(rotation, {
                      {100,
                       1000,
@@ -72,7 +80,7 @@ TEST(FaultRotation, GpuResetsCountOnAndTheGpuComesBackAfterItsTime) {
 TEST(FaultRotation, AFaultsBeginningAndEndAreFlagged) {
   FaultRotation rotation(
       {Stretch(0.1, 0.2, "FrameDelayMs", 80, "frames slowed"), GpuReset(0.5), GpuGone(0.7, 1000)},
-      100);
+      100, kJudgedAfterMs);
   struct Expected {
     uint64_t frame, ms;
     bool began, ended;
@@ -88,54 +96,90 @@ TEST(FaultRotation, AFaultsBeginningAndEndAreFlagged) {
 // A result still on its way at the fault's end (a frame sent before it) is no
 // resumption; the first processed answer of a frame sent after it is, once.
 TEST(FaultRotation, ProcessingResumesWithAFrameSentAfterTheFaultsEnd) {
-  FaultRotation rotation({GpuReset(0.1), GpuGone(0.5, 5000)}, 1000);
+  FaultRotation rotation({GpuReset(0.1), GpuGone(0.5, 5000)}, 1000, kJudgedAfterMs);
   rotation.Advance(100, 1000);
-  EXPECT_EQ(rotation.Unresumed(), "the GPU reset");
+  ASSERT_TRUE(rotation.FirstUnresumed());
+  EXPECT_EQ(rotation.FirstUnresumed()->after, "the GPU reset");
+  EXPECT_EQ(rotation.FirstUnresumed()->endMs, 1000u);
+  EXPECT_TRUE(rotation.Judging());
   EXPECT_TRUE(rotation.ProcessingAdvanced(100, 1100).empty());
   EXPECT_EQ(rotation.ProcessingAdvanced(101, 2300),
             std::vector<std::string>{"processing resumed 1.3 s after the GPU reset"});
   EXPECT_TRUE(rotation.ProcessingAdvanced(150, 2400).empty());
-  EXPECT_EQ(rotation.Unresumed(), "");
+  EXPECT_EQ(UnresumedAfter(rotation), "");
 
   rotation.Advance(500, 3000);
   EXPECT_TRUE(rotation.ProcessingAdvanced(600, 4000).empty()) << "while the GPU is gone";
-  EXPECT_EQ(rotation.Unresumed(), "");
+  EXPECT_EQ(UnresumedAfter(rotation), "");
+  EXPECT_TRUE(rotation.Judging()) << "while the GPU is gone";
   rotation.Advance(800, 8000);
-  EXPECT_EQ(rotation.Unresumed(), "the GPU came back");
+  ASSERT_TRUE(rotation.FirstUnresumed());
+  EXPECT_EQ(rotation.FirstUnresumed()->after, "the GPU came back");
+  EXPECT_EQ(rotation.FirstUnresumed()->endMs, 8000u) << "its end, not its beginning";
   EXPECT_EQ(rotation.ProcessingAdvanced(801, 10000),
             std::vector<std::string>{"processing resumed 2.0 s after the GPU came back"});
+  EXPECT_FALSE(rotation.Judging());
   EXPECT_EQ(rotation.Report(),
             "the GPU reset at frame 100: processing resumed after 1.3 s; the GPU gone for 5.0 s "
-            "from frame 500: processing resumed 2.0 s after it came back");
+            "from frame 500: processing resumed 2.0 s after its return");
 }
 
-TEST(FaultRotation, AFaultNotResumedFromIsClosedByAStopOrTheRunsEnd) {
-  FaultRotation rotation({GpuReset(0.1), GpuGone(0.3, 5000), GpuGone(0.6, 5000), GpuReset(0.9)},
-                         1000);
+// Counted from the fault's end: the GPU gone's return, not its beginning.
+TEST(FaultRotation, AGpuFaultNotResumedFromWithinTheBoundHasStalled) {
+  FaultRotation rotation({GpuReset(0.1), GpuGone(0.3, 5000)}, 1000, kJudgedAfterMs);
   rotation.Advance(100, 1000);
-  EXPECT_EQ(rotation.Close(13300, true),
+  EXPECT_TRUE(rotation.JudgeStalls(11000).empty());
+  EXPECT_EQ(rotation.JudgeStalls(11001),
             std::vector<std::string>{
-                "processing had not resumed 12.3 s after the GPU reset, at the service's stop"});
-  EXPECT_TRUE(rotation.ProcessingAdvanced(200, 14000).empty()) << "closed";
-  EXPECT_EQ(rotation.Unresumed(), "");
+                "no new processed answer within 10.0 s after the GPU reset: processing has "
+                "stalled"});
+  EXPECT_TRUE(rotation.JudgeStalls(30000).empty()) << "once";
+  EXPECT_FALSE(rotation.Judging());
+  EXPECT_TRUE(rotation.ProcessingAdvanced(200, 12000).empty()) << "judged already";
+  EXPECT_EQ(UnresumedAfter(rotation), "the GPU reset") << "until the service's stop";
+  rotation.Close(19000, true);
+  EXPECT_EQ(UnresumedAfter(rotation), "");
+
+  rotation.Advance(300, 20000);
+  EXPECT_TRUE(rotation.JudgeStalls(31000).empty()) << "while gone";
+  rotation.Advance(310, 25000);
+  EXPECT_TRUE(rotation.JudgeStalls(35000).empty());
+  EXPECT_EQ(rotation.JudgeStalls(35001).size(), 1u);
+  EXPECT_EQ(rotation.Report(),
+            "the GPU reset at frame 100: processing not resumed within 10.0 s, stalled; the GPU "
+            "gone for 5.0 s from frame 300: processing not resumed within 10.0 s after its "
+            "return, stalled");
+}
+
+TEST(FaultRotation, AStopOrTheRunsEndBeforeTheJudgementLeavesAFaultNotJudged) {
+  FaultRotation rotation({GpuReset(0.1), GpuGone(0.3, 5000), GpuGone(0.6, 5000), GpuReset(0.9)},
+                         1000, kJudgedAfterMs);
+  rotation.Advance(100, 1000);
+  EXPECT_EQ(rotation.Close(7300, true),
+            std::vector<std::string>{"processing had not resumed 6.3 s after the GPU reset, at "
+                                     "the service's stop: not judged"});
+  EXPECT_TRUE(rotation.ProcessingAdvanced(200, 8000).empty()) << "closed";
+  EXPECT_TRUE(rotation.JudgeStalls(20000).empty()) << "closed";
+  EXPECT_FALSE(rotation.FirstUnresumed());
   rotation.Advance(300, 20000);
   rotation.Advance(310, 25000);
   rotation.Advance(600, 30000);
   EXPECT_EQ(rotation.Close(31000, false),
-            std::vector<std::string>{
-                "processing had not resumed 6.0 s after the GPU came back, at the run's end"});
+            std::vector<std::string>{"processing had not resumed 6.0 s after the GPU came back, "
+                                     "at the run's end: not judged"});
   EXPECT_EQ(rotation.Report(),
-            "the GPU reset at frame 100: processing not resumed in the 12.3 s before the "
-            "service's stop; the GPU gone for 5.0 s from frame 300: processing not resumed in "
-            "the 6.0 s after it came back before the run's end; the GPU gone for 5.0 s from "
-            "frame 600: still gone at the run's end; the GPU reset at frame 900: not reached");
+            "the GPU reset at frame 100: not judged, the service's stop came 6.3 s after it; the "
+            "GPU gone for 5.0 s from frame 300: not judged, the run's end came 6.0 s after its "
+            "return; the GPU gone for 5.0 s from frame 600: still gone at the run's end, not "
+            "judged; the GPU reset at frame 900: not reached");
 }
 
 TEST(FaultRotation, ARotationOfStretchesOnlyHasNoReport) {
-  FaultRotation rotation({Stretch(0.1, 0.2, "SyncOperation", 1, "a sync that hangs")}, 100);
+  FaultRotation rotation({Stretch(0.1, 0.2, "SyncOperation", 1, "a sync that hangs")}, 100,
+                         kJudgedAfterMs);
   rotation.Advance(10, 0);
   EXPECT_EQ(rotation.Report(), "");
-  EXPECT_EQ(rotation.Unresumed(), "");
+  EXPECT_EQ(UnresumedAfter(rotation), "");
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
-// The quiet reading: counts are taken only once the service has rested with no effect for
-// a quiet second, a change meanwhile starts that second again and drops the counts taken,
-// the reading is the lowest of its counts, and a service that never rests or a count that
-// cannot be read gives none within the bound.
+// The quiet reading: a warm-up sets the service up for each of its selections in turn;
+// counts are taken only once the service has rested with no effect for a quiet second, a
+// change meanwhile starts that second again and drops the counts taken, the reading is the
+// lowest of its counts, and a service that is not set up or never rests, or a count that
+// cannot be read, gives none within the bounds.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "quiet_reading.h"
@@ -18,7 +20,9 @@ ServiceView AtRest(uint64_t setups = 4) { return {true, 0, 0, false, setups}; }
 // Looks every 20 ms from `fromMs` to `toMs` at `view`; the counts are taken from `counts`
 // in turn, and when each was taken is kept.
 struct Scripted {
-  QuietReading reading{0};
+  explicit Scripted(std::vector<uint32_t> warmUp = {}) : reading(0, std::move(warmUp)) {}
+
+  QuietReading reading;
   std::vector<int> counts;
   size_t next = 0;
   std::vector<uint64_t> countedAt;
@@ -76,6 +80,36 @@ TEST(QuietReading, AServiceNotAtRestIsNeverCounted) {
     EXPECT_EQ(s.reading.Count(), std::nullopt);
     EXPECT_EQ(s.reading.Failure(), "the service did not come to rest with no effect within 20 s");
   }
+}
+
+TEST(QuietReading, AWarmUpSetsUpEachSelectionInTurnBeforeTheServiceRests) {
+  Scripted s({0x1, 0x102});
+  s.counts = {61};
+  EXPECT_EQ(s.reading.Selection(), 0x1u);
+  s.Look(0, 400, ServiceView{true, 0x1, 0, true, 1});  // its set-up runs
+  s.Look(420, 420, ServiceView{true, 0x1, 0x1, true, 1});
+  EXPECT_EQ(s.reading.Selection(), 0x1u) << "in force, but its set-up still runs";
+  s.Look(440, 440, ServiceView{true, 0x1, 0x1, false, 1});
+  EXPECT_EQ(s.reading.Selection(), 0x102u);
+  s.Look(460, 900, ServiceView{true, 0x102, 0x1, true, 2});
+  EXPECT_EQ(s.reading.Selection(), 0x102u);
+  s.Look(920, 920, ServiceView{true, 0x102, 0x102, false, 2});
+  EXPECT_EQ(s.reading.Selection(), 0u);
+  s.Look(940, 4000, AtRest(3));
+  ASSERT_TRUE(s.reading.Done());
+  EXPECT_EQ(s.reading.Count(), 61);
+  EXPECT_EQ(s.countedAt.front(), 1940u) << "a quiet second after the rest began";
+}
+
+TEST(QuietReading, ASelectionOfTheWarmUpNotSetUpWithinItsBoundIsNoReading) {
+  Scripted s({0x1, 0x2});
+  s.counts = {61};
+  s.Look(0, 100, ServiceView{true, 0x1, 0x1, false, 1});
+  s.Look(120, 5100, ServiceView{true, 0x2, 0x1, true, 2});
+  ASSERT_TRUE(s.reading.Done());
+  EXPECT_EQ(s.reading.Count(), std::nullopt);
+  EXPECT_EQ(s.reading.Failure(), "the service was not set up for 0x2 within 5 s");
+  EXPECT_TRUE(s.countedAt.empty());
 }
 
 TEST(QuietReading, ACountThatCannotBeReadIsNoReading) {

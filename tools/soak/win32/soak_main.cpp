@@ -1,31 +1,42 @@
 // lumora-soak.exe: the installed service LumoraSvc under load for a long run. A DMFT
 // (dmft-sim's run, over the named objects) sends frames back to back, 1920x1080 NV12 and
-// 640x480 YUY2 in turns, each turn after a CMD_SETUP; meanwhile the selection changes at
-// random every few hundred frames through the registry, the SDK stand-in refuses frames,
-// fails syncs, hangs a sync and slows frames for stretches of the run, and the service is
-// stopped and started again through the control manager. Processing must go on: while
-// the selection has effects on, outside the fault stretches and while connected, the
-// newest processed answer must advance within kStallBoundMs (counted from the end of a
-// fault stretch, a reconnection or a change from no effect). Prints a progress line as it
-// goes, and at the end the processed share of each turn and a report. Exit code: 0 when
-// nothing failed, 1 when anything did, 2 for a bad command line, 3 when the service could
-// not be opened or started.
+// 640x480 YUY2 in turns, each turn after a CMD_SETUP, then a closing stretch at 60 frames
+// a second that the soak ends once its last checks are made; meanwhile the selection
+// changes at random every few hundred frames through the registry, the SDK stand-in
+// refuses frames, fails syncs, hangs a sync and slows frames for stretches of the run,
+// its GPU is reset once and gone for a few seconds once, and the service is stopped and
+// started again through the control manager. Processing must go on: while the selection
+// has effects on, outside the faults and while connected, the newest processed answer
+// must advance within kStallBoundMs (counted from the end of a fault, a reconnection or a
+// change from no effect); after a GPU fault, within kStallBoundMs of its end, with effects
+// kept on. Each run of the service has its handles read twice in the same state (no
+// effect, no set-up, a quiet second), once settled and at its end, and leaks when they
+// grow by more than kHandleSlack. Prints a progress line as it goes, and at the end the
+// processed share of each turn and a report. Exit code: 0 when nothing failed, 1 when
+// anything did, 2 for a bad command line, 3 when the service could not be opened or
+// started.
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fault_rotation.h"
+#include "handle_judgement.h"
 #include "machine_registry.h"
+#include "quiet_reading.h"
 #include "scene_frame.h"
 #include "session.h"
+#include "stall_watch.h"
 #include "win32/named_channel.h"
 #include "win32/service_control.h"
+#include "win32/service_view.h"
 #include "win32/system_peer_clock.h"
 
 namespace {
@@ -38,9 +49,9 @@ constexpr char kUsage[] =
 
 constexpr char kEffectsKey[] = "SOFTWARE\\Norvane\\Display\\DMFT";
 constexpr char kFaultsKey[] = "SOFTWARE\\KoExpVimaStandin\\Faults";
-// Growth of the service's handle count over one run of it, once settled, that counts as a
-// leak: threads of the set-up come and go, so the count moves by a few.
-constexpr int kHandleSlack = 8;
+// Growth of the service's handle count between the two quiet readings of one run of it
+// that counts as a leak.
+constexpr int kHandleSlack = 2;
 
 void PrintLine(const std::string& line) {
   std::printf("%s\n", line.c_str());
@@ -77,44 +88,40 @@ class SceneFrames {
   std::vector<std::vector<uint8_t>> cycles_[2];  // NV12 1920x1080, YUY2 640x480
 };
 
-// A stretch of the run, as shares of its frames, during which the stand-in has a fault.
-struct FaultStretch {
-  double from, to;
-  const char* name;
-  DWORD value;
-  const char* what;
-};
-constexpr FaultStretch kFaults[] = {
-    {0.10, 0.12, "ProcessingFrame", static_cast<DWORD>(-1), "frames refused"},
-    {0.30, 0.32, "SyncOperation", static_cast<DWORD>(-7), "syncs failing"},
-    {0.45, 0.455, "SyncOperation", 1, "a sync that hangs"},
-    {0.60, 0.62, "FrameDelayMs", 80, "frames slowed to 80 ms"},
-};
+// The faults, at shares of the run's frames, away from the stops of the default run (at
+// 25, 50 and 75 %) and from its settled readings (from each start on); each GPU fault in a
+// run of the service that ends with a stop, which waits for it to be judged.
+std::vector<soak::Fault> Faults() {
+  return {
+      soak::Stretch(0.10, 0.12, "ProcessingFrame", static_cast<uint32_t>(-1), "frames refused"),
+      soak::GpuReset(0.15),
+      soak::Stretch(0.30, 0.32, "SyncOperation", static_cast<uint32_t>(-7), "syncs failing"),
+      soak::Stretch(0.45, 0.455, "SyncOperation", 1, "a sync that hangs"),
+      soak::Stretch(0.60, 0.62, "FrameDelayMs", 80, "frames slowed to 80 ms"),
+      soak::GpuGone(0.65, 5000),
+  };
+}
 
-const uint32_t kSelections[] = {0x0,     0x1,     0x21,    0x31,    0x2,     0x100, 0x10000,
-                                0x50000, 0x70000, 0x10101, 0x50121, 0x70131, 0x102};
+// The first is no effect; the others have effects on.
+constexpr uint32_t kSelections[] = {0x0,     0x1,     0x21,    0x31,    0x2,     0x100, 0x10000,
+                                    0x50000, 0x70000, 0x10101, 0x50121, 0x70131, 0x102};
+static_assert(kSelections[0] == 0);
 
 // How long processing may stand still while it should go on.
 constexpr ULONGLONG kStallBoundMs = 10000;
 constexpr uint64_t kTurnFrames = 5000;
+constexpr double kClosingRate = 60;
+constexpr uint64_t kClosingFrames = 3600;
 
 // Each turn's answers and how many of them were new processed results (not repeats),
 // counted by the session's thread and read once it has ended; and when the newest
-// processed answer last advanced.
+// processed answer last advanced, and the frame it was made from (its sequence number,
+// which is the frame's index in this run).
 struct ProcessingWatch {
   std::vector<uint64_t> answers, processed;
   std::atomic<ULONGLONG> advancedAt{0};
-  uint32_t newestSequence = 0;
+  std::atomic<uint32_t> newestSequence{0};
   bool haveNewest = false;
-};
-
-// A run of the service ended before it settled has no first reading (kUnsettled): it is
-// too short to show a leak.
-constexpr int kUnsettled = -2;
-
-struct ServiceRun {
-  int handlesAtStart = kUnsettled;
-  int handlesAtEnd = -1;
 };
 
 }  // namespace
@@ -158,6 +165,13 @@ int main(int argc, char** argv) {
     settings.phases.push_back({geometry, count, 100000, true});
     sent += count;
   }
+  // Then the closing stretch: the last turn's frames at 60 a second while the soak finishes
+  // its checks (a GPU fault not judged yet, the last end reading), which need the service
+  // to take requests; the soak ends it, within a minute.
+  const dmft_sim::Geometry lastGeometry = settings.phases.back().geometry;
+  settings.phases.push_back({lastGeometry, kClosingFrames, kClosingRate, false});
+  std::atomic<bool> closed{false};
+  settings.stop = &closed;
   settings.serviceWaitMs = 60000;
   // The run loads the machine and slows and hangs the SDK on purpose: an answer counts as
   // stale only past the bound within which processing must advance.
@@ -170,8 +184,10 @@ int main(int argc, char** argv) {
   std::atomic<bool> done{false};
   SceneFrames scene;
   ProcessingWatch watch;
-  watch.answers.assign(settings.phases.size(), 0);
-  watch.processed.assign(settings.phases.size(), 0);
+  // One count for each turn and one for the closing stretch.
+  const size_t turns = settings.phases.size() - 1;
+  watch.answers.assign(turns + 1, 0);
+  watch.processed.assign(turns + 1, 0);
   watch.advancedAt.store(::GetTickCount64());
   dmft_sim::win32::NamedChannel channel;
   dmft_sim::win32::SystemPeerClock clock;
@@ -191,16 +207,17 @@ int main(int argc, char** argv) {
         PrintLine("lumora-soak: frame " + std::to_string(frame.load()) + ": " +
                   (line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : line));
       },
-      [&watch](uint64_t index, const dmft_sim::Geometry&, const uint8_t*, const uint8_t*,
-               const dmft_sim::Verdict& verdict) {
-        const size_t turn = std::min<size_t>(index / kTurnFrames, watch.answers.size() - 1);
+      [&watch, frames, turns](uint64_t index, const dmft_sim::Geometry&, const uint8_t*,
+                              const uint8_t*, const dmft_sim::Verdict& verdict) {
+        const size_t turn =
+            index >= frames ? turns : std::min<size_t>(index / kTurnFrames, turns - 1);
         ++watch.answers[turn];
         // A repeat of the newest result (while the next frame is processed) is no new one.
         if (verdict.kind != dmft_sim::AnswerKind::Processed) return;
-        if (!watch.haveNewest || verdict.stamp.sequence != watch.newestSequence) {
+        if (!watch.haveNewest || verdict.stamp.sequence != watch.newestSequence.load()) {
           ++watch.processed[turn];
           watch.haveNewest = true;
-          watch.newestSequence = verdict.stamp.sequence;
+          watch.newestSequence.store(verdict.stamp.sequence);
           watch.advancedAt.store(::GetTickCount64());
         }
       });
@@ -211,106 +228,218 @@ int main(int argc, char** argv) {
   });
 
   std::mt19937_64 random(seed);
-  std::vector<ServiceRun> runs(1);
-  uint32_t lastSelection = 0x1;
+  soak::FaultRotation rotation(Faults(), frames, kStallBoundMs);
+  soak::StallWatch stallWatch(kStallBoundMs, ::GetTickCount64());
+  std::vector<soak::RunHandles> runs(1);
   uint64_t nextHandleLine = 10000;
   uint64_t nextSelection = 300, selectionChanges = 0, restartsDone = 0, controlFailures = 0;
-  bool faultOn[std::size(kFaults)] = {};
-  // Processing is expected to advance from here on (while effects are on and no fault is).
-  ULONGLONG expectedFrom = ::GetTickCount64();
-  bool wasWaiting = false;
   uint64_t stalls = 0;
-  bool baselinePending = true;
-  // The handle count of a run of the service is first read once it has settled (the first
-  // selections bring up the SDK's parts and their threads): 5000 frames or 30 s after its
-  // start, whichever comes first.
-  ULONGLONG baselineAt = ::GetTickCount64() + 30000;
-  uint64_t baselineFrame = 5000;
+  uint64_t f = 0;
+  const auto say = [&](const std::string& line) {
+    PrintLine("lumora-soak: frame " + std::to_string(f) + ": " + line);
+  };
+  const auto sayAll = [&](const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) say(line);
+  };
+
+  // The selection written last, and the random walk's, which a reading holds at no effect
+  // and puts back.
+  uint32_t lastSelection = 0x1, walkSelection = 0x1;
+  const auto select = [&](uint32_t selection) {
+    wine_testing::SetMachineDword(kEffectsKey, "KoSDKEffectEnum", selection);
+    if (lastSelection == 0 && selection != 0) stallWatch.ExpectFrom(::GetTickCount64());
+    lastSelection = selection;
+  };
+
+  // The quiet reading under way, if any, and which of the run's two it is. The settled
+  // one first sets the service up for every selection with an effect, so that what one
+  // brings up once and keeps is there at both.
+  std::optional<soak::QuietReading> reading;
+  bool readingEnd = false;
+  ULONGLONG readingBegan = 0;
+  const std::vector<uint32_t> warmUp(std::begin(kSelections) + 1, std::end(kSelections));
+  const auto beginReading = [&](bool atEnd) {
+    readingBegan = ::GetTickCount64();
+    reading.emplace(readingBegan, atEnd ? std::vector<uint32_t>() : warmUp);
+    readingEnd = atEnd;
+    select(reading->Selection());
+  };
+  const auto endReading = [&] {
+    reading.reset();
+    select(walkSelection);
+  };
+  // Why no reading can be taken now, the same for both ends of a run: the GPU gone, or a
+  // GPU fault of this run of the service that processing has not resumed from (the SDK
+  // then holds fewer parts). The other faults concern frames, which the SDK is not given
+  // with no effect on.
+  const auto whyNoReading = [&]() -> std::string {
+    if (const auto unresumed = rotation.FirstUnresumed()) {
+      return "processing had not resumed after " + unresumed->after;
+    }
+    return rotation.Judging() ? "the GPU was gone" : "";
+  };
+  // The run's end reading begins, or is left out for the reason there is.
+  bool endRead = false;
+  const auto beginEndReading = [&] {
+    if (reading) endReading();
+    const std::string why = whyNoReading();
+    if (why.empty()) {
+      beginReading(true);
+    } else {
+      runs.back().end = soak::HandleReading::NotTaken("not read: " + why);
+      endRead = true;
+    }
+  };
+  const auto lookOnce = [&] {
+    reading->Look(::GetTickCount64(), soak::win32::ReadServiceView(),
+                  [&] { return service.HandleCount(); });
+    if (!reading->Done()) {
+      if (reading->Selection() != lastSelection) select(reading->Selection());
+      return false;
+    }
+    const soak::HandleReading taken =
+        reading->Count() ? soak::HandleReading::Of(*reading->Count())
+                         : soak::HandleReading::Failed("not read: " + reading->Failure());
+    (readingEnd ? runs.back().end : runs.back().settled) = taken;
+    char took[32];
+    std::snprintf(took, sizeof took, "%.1f s",
+                  static_cast<double>(::GetTickCount64() - readingBegan) / 1000);
+    say(std::string("handles with no effect, ") +
+        (readingEnd ? "at the end of this run of the service: " : "settled: ") +
+        (taken.count ? std::to_string(*taken.count) : taken.why) + " (" + took + ")");
+    return true;
+  };
+
+  // The settled reading of a run of the service is due from its start (its warm-up brings
+  // up what the selections bring up); it waits while no reading can be taken.
+  bool settledPending = true;
+  // Why the settled reading, once due, could not be taken (the last reason seen).
+  std::string settledBlocked;
+  const auto settledWhy = [&] {
+    return settledBlocked.empty() ? std::string("not settled") : "not settled: " + settledBlocked;
+  };
+  bool wasWaiting = false;
+  ULONGLONG lastAdvance = 0;
   while (!done.load()) {
     ::Sleep(20);
-    const uint64_t f = frame.load(std::memory_order_relaxed);
-    if (baselinePending && (::GetTickCount64() >= baselineAt || f >= baselineFrame)) {
-      runs.back().handlesAtStart = service.HandleCount();
-      baselinePending = false;
+    f = frame.load(std::memory_order_relaxed);
+    ULONGLONG now = ::GetTickCount64();
+    if (const ULONGLONG advanced = watch.advancedAt.load(); advanced != lastAdvance) {
+      lastAdvance = advanced;
+      sayAll(rotation.ProcessingAdvanced(watch.newestSequence.load(), advanced));
+    }
+    const soak::RotationStep step = rotation.Advance(f, now);
+    for (const soak::FaultWrite& write : step.writes) {
+      wine_testing::SetMachineDword(kFaultsKey, write.name.c_str(), write.value);
+    }
+    sayAll(step.lines);
+    if (step.ended) stallWatch.ExpectFrom(now);
+    if (const std::vector<std::string> stalled = rotation.JudgeStalls(now); !stalled.empty()) {
+      stalls += stalled.size();
+      sayAll(stalled);
+      stallWatch.ExpectFrom(now);
+    }
+    if (step.began && rotation.Judging() && reading) {
+      // Taken again later when settled; the end of the run has none.
+      if (readingEnd) {
+        runs.back().end = soak::HandleReading::NotTaken("not read: a GPU fault began meanwhile");
+        endRead = true;
+      }
+      endReading();
+    }
+    if (reading && lookOnce()) {
+      if (readingEnd) {
+        endRead = true;
+      } else {
+        settledPending = false;
+      }
+      endReading();
+    }
+    now = ::GetTickCount64();
+    if (settledPending && !reading) {
+      settledBlocked = whyNoReading();
+      if (settledBlocked.empty()) beginReading(false);
     }
     if (f >= nextHandleLine) {
-      PrintLine("lumora-soak: frame " + std::to_string(f) + ": the service holds " +
-                std::to_string(service.HandleCount()) + " handles");
+      say("the service holds " + std::to_string(service.HandleCount()) + " handles");
       nextHandleLine += 10000;
     }
-    if (f >= nextSelection) {
-      const uint32_t selection = kSelections[random() % std::size(kSelections)];
-      wine_testing::SetMachineDword(kEffectsKey, "KoSDKEffectEnum", selection);
+    // While a GPU fault is on or judged, the walk keeps effects on, so that processing can
+    // resume; the fault's own rule judges it, not the stall rule.
+    const bool judging = rotation.Judging();
+    if (!reading && f >= nextSelection) {
+      walkSelection = judging ? kSelections[1 + random() % (std::size(kSelections) - 1)]
+                              : kSelections[random() % std::size(kSelections)];
+      select(walkSelection);
       ++selectionChanges;
-      if (lastSelection == 0 && selection != 0) expectedFrom = ::GetTickCount64();
-      lastSelection = selection;
       nextSelection = f + 200 + random() % 400;
     }
-    bool anyFault = false;
-    for (size_t i = 0; i < std::size(kFaults); ++i) {
-      const FaultStretch& fault = kFaults[i];
-      const bool on = f >= fault.from * frames && f < fault.to * frames;
-      anyFault = anyFault || on;
-      if (on == faultOn[i]) continue;
-      faultOn[i] = on;
-      if (!on) expectedFrom = ::GetTickCount64();
-      wine_testing::SetMachineDword(kFaultsKey, fault.name, on ? fault.value : 0);
-      PrintLine("lumora-soak: frame " + std::to_string(f) + ": " + fault.what +
-                (on ? " from here" : " no more"));
-    }
     const bool isWaiting = waiting.load() != 0;
-    if (wasWaiting && !isWaiting) expectedFrom = ::GetTickCount64();
+    if (wasWaiting && !isWaiting) stallWatch.ExpectFrom(now);
     wasWaiting = isWaiting;
-    const ULONGLONG now = ::GetTickCount64();
-    if (lastSelection != 0 && !anyFault && !isWaiting &&
-        now - std::max(watch.advancedAt.load(), expectedFrom) > kStallBoundMs) {
+    if (stallWatch.Stalled(now, watch.advancedAt.load(),
+                           lastSelection != 0 && !rotation.AnyOn() && !judging && !isWaiting)) {
       ++stalls;
-      PrintLine("lumora-soak: frame " + std::to_string(f) + ": no new processed answer for " +
-                std::to_string(kStallBoundMs / 1000) + " s with selection " + Hex(lastSelection) +
-                " on: processing has stalled");
-      expectedFrom = now;
+      say("no new processed answer for " + std::to_string(kStallBoundMs / 1000) +
+          " s with selection " + Hex(lastSelection) + " on: processing has stalled");
     }
-    if (restartsDone < restarts && f >= (restartsDone + 1) * frames / (restarts + 1)) {
-      ++restartsDone;
-      runs.back().handlesAtEnd = service.HandleCount();
-      PrintLine("lumora-soak: frame " + std::to_string(f) + ": stopping the service (" +
-                std::to_string(restartsDone) + " of " + std::to_string(restarts) + "), selection " +
-                Hex(lastSelection));
-      if (!service.Stop(30000, reason)) {
-        PrintLine("lumora-soak: the stop failed: " + reason);
-        ++controlFailures;
-      }
-      for (int i = 0; i < 500 && waiting.load() == 0 && !done.load(); ++i) ::Sleep(20);
-      const int before = connections.load();
-      // A start may find the DMFT still holding the region for a moment (the start then
-      // fails by design with 183); it is tried again.
-      bool started = false;
-      for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-        started = service.Start(60000, reason);
-        if (!started) {
-          PrintLine("lumora-soak: the start failed: " + reason + "; trying again");
-          ::Sleep(1000);
-        }
-      }
+    // A stop, and the end of the closing stretch, wait for every GPU fault to end and be
+    // judged (within its time and the bound), for a settled reading under way and for the
+    // run's end reading; a stop that waits past the run's frames is made in the closing
+    // stretch.
+    const bool stopDue =
+        restartsDone < restarts && f >= (restartsDone + 1) * frames / (restarts + 1);
+    if (!stopDue && !(restartsDone >= restarts && f >= frames)) continue;
+    if (judging || (reading && !readingEnd)) continue;
+    if (!endRead && !(reading && readingEnd)) beginEndReading();
+    if (!endRead) continue;
+    if (!stopDue) {
+      closed.store(true);
+      continue;
+    }
+    if (settledPending) runs.back().settled = soak::HandleReading::NotTaken(settledWhy());
+    sayAll(rotation.Close(::GetTickCount64(), true));
+    ++restartsDone;
+    say("stopping the service (" + std::to_string(restartsDone) + " of " +
+        std::to_string(restarts) + "), selection " + Hex(lastSelection));
+    if (!service.Stop(30000, reason)) {
+      PrintLine("lumora-soak: the stop failed: " + reason);
+      ++controlFailures;
+    }
+    for (int i = 0; i < 500 && waiting.load() == 0 && !done.load(); ++i) ::Sleep(20);
+    const int before = connections.load();
+    // A start may find the DMFT still holding the region for a moment (the start then
+    // fails by design with 183); it is tried again.
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+      started = service.Start(60000, reason);
       if (!started) {
-        PrintLine("lumora-soak: the service did not start again");
-        ++controlFailures;
-        break;
+        PrintLine("lumora-soak: the start failed: " + reason + "; trying again");
+        ::Sleep(1000);
       }
-      for (int i = 0; i < 3000 && connections.load() == before && !done.load(); ++i) ::Sleep(20);
-      expectedFrom = ::GetTickCount64();
-      runs.emplace_back();
-      baselinePending = true;
-      baselineAt = ::GetTickCount64() + 30000;
-      baselineFrame = frame.load() + 5000;
     }
+    if (!started) {
+      PrintLine("lumora-soak: the service did not start again");
+      ++controlFailures;
+      break;
+    }
+    for (int i = 0; i < 3000 && connections.load() == before && !done.load(); ++i) ::Sleep(20);
+    stallWatch.ExpectFrom(::GetTickCount64());
+    runs.emplace_back();
+    settledPending = true;
+    settledBlocked.clear();
+    endRead = false;
   }
-  runs.back().handlesAtEnd = service.HandleCount();
+  // The DMFT ended before the closing stretch did (or the service did not start again).
+  if (!endRead) runs.back().end = soak::HandleReading::NotTaken("not read: the run ended first");
+  if (settledPending) runs.back().settled = soak::HandleReading::NotTaken(settledWhy());
+  sayAll(rotation.Close(::GetTickCount64(), false));
+  closed.store(true);
   dmft.join();
   ClearFaults();
   wine_testing::SetMachineDword(kEffectsKey, "KoSDKEffectEnum", 0);
 
-  for (size_t turn = 0; turn < settings.phases.size(); ++turn) {
+  for (size_t turn = 0; turn <= turns; ++turn) {
     const dmft_sim::Geometry& g = settings.phases[turn].geometry;
     const uint64_t answers = watch.answers[turn];
     char share[16];
@@ -318,24 +447,15 @@ int main(int argc, char** argv) {
                   answers == 0 ? 0.0
                                : 100.0 * static_cast<double>(watch.processed[turn]) /
                                      static_cast<double>(answers));
-    PrintLine("lumora-soak: turn " + std::to_string(turn + 1) + " (" + std::to_string(g.width) +
-              "x" + std::to_string(g.height) + (g.format == 2 ? " YUY2" : " NV12") +
-              "): " + std::to_string(answers) + " answers, " +
-              std::to_string(watch.processed[turn]) + " processed (" + share + " %)");
+    const std::string what = turn < turns ? "turn " + std::to_string(turn + 1) : "closing stretch";
+    PrintLine("lumora-soak: " + what + " (" + std::to_string(g.width) + "x" +
+              std::to_string(g.height) + (g.format == 2 ? " YUY2" : " NV12") +
+              (turn < turns ? "" : " at 60 a second") + "): " + std::to_string(answers) +
+              " answers, " + std::to_string(watch.processed[turn]) + " processed (" + share +
+              " %)");
   }
   const dmft_sim::RunTally& tally = session.Tally();
-  std::string handles;
-  uint64_t leaks = 0;
-  for (const ServiceRun& run : runs) {
-    const bool settled = run.handlesAtStart != kUnsettled;
-    const bool leaked =
-        run.handlesAtEnd < 0 || (settled && (run.handlesAtStart < 0 ||
-                                             run.handlesAtEnd > run.handlesAtStart + kHandleSlack));
-    leaks += leaked ? 1 : 0;
-    handles += (handles.empty() ? "" : ", ") +
-               (settled ? std::to_string(run.handlesAtStart) : std::string("not settled")) +
-               " -> " + std::to_string(run.handlesAtEnd) + (leaked ? " (LEAK)" : "");
-  }
+  const soak::HandleJudgement handles = soak::JudgeHandles(runs, kHandleSlack);
   const bool channelBack = ran && tally.Restarts() == restartsDone;
   char worst[32];
   std::snprintf(worst, sizeof worst, "%.2f", tally.Worst() / 1000);
@@ -343,9 +463,13 @@ int main(int argc, char** argv) {
   PrintLine("lumora-soak: " + std::to_string(selectionChanges) + " selection changes; " +
             std::to_string(restartsDone) + " restarts, the channel " +
             (channelBack ? "back after each" : "NOT back after each") +
-            "; service handles settled -> at its end, for each run of it: " + handles);
-  const uint64_t failures =
-      tally.Failures() + (channelBack ? 0 : 1) + leaks + controlFailures + stalls;
+            "; service handles with no effect, settled -> at its end, for each run of it: " +
+            handles.text);
+  if (const std::string gpu = rotation.Report(); !gpu.empty()) {
+    PrintLine("lumora-soak: GPU faults: " + gpu);
+  }
+  const uint64_t failures = tally.Failures() + (channelBack ? 0 : 1) + handles.leaks +
+                            handles.failedReadings + controlFailures + stalls;
   PrintLine("lumora-soak: missing " + std::to_string(tally.Missing()) + ", extra " +
             std::to_string(tally.Extra()) + ", torn " + std::to_string(tally.Torn()) +
             ", wrong geometry or foreign " + std::to_string(tally.Foreign()) +
