@@ -44,8 +44,10 @@ GEARBOX_API int32_t TestSendOEMVar(int32_t index, uint32_t value);
 // executable name such as "Spaceship.exe") until Ctrl-C or the end of that process; with
 // `csv_switch` "1" every decision is logged to "<name>_<local date and time>.csv" in the
 // current folder. Reads pnp_conf.json from the current folder and needs a console.
-// Returns 0 once the session ran and was torn down, -1 when it could not start or an
-// argument is not a string object of the layout below.
+// One session at a time: a call while one runs in the process is refused at once, with
+// "A tuning session is already running in this process". Returns 0 once the session ran and
+// was torn down, -1 when it could not start, another one runs, or an argument is not a
+// string object of the layout below.
 //
 // The arguments are std::string objects passed by value as Microsoft's C++ compiler passes
 // them on x64: the caller builds each in a temporary of its own and passes its address, and
