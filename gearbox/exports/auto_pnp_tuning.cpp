@@ -16,8 +16,8 @@
 
 #include "exports/dll_session.h"
 #include "exports/std_string_argument.h"
-#include "exports/win32/ucrt_heap.h"
-#include "exports/win32/virtual_memory_probe.h"
+#include "exports/win32/process_memory_reader.h"
+#include "exports/win32/runtime_heaps.h"
 #include "tuning/tuning_session.h"
 #include "tuning/win32/console_screen.h"
 #include "tuning/win32/end_session_window.h"
@@ -83,8 +83,9 @@ class StdThreadRunner final : public ThreadRunner {
 // The arguments are std::string objects of Microsoft's layout, passed as the addresses of
 // the caller's temporaries and destroyed here (include/gearbox.h).
 extern "C" int32_t AutoPnPTuning(GearboxStdString* process_name_arg, GearboxStdString* csv_switch) {
-  const gearbox::VirtualMemoryProbe memory;
-  gearbox::UcrtHeap heap;
+  const gearbox::ProcessMemoryReader memory;
+  // Lives until both arguments are destroyed: it keeps ucrtbase.dll loaded until then.
+  gearbox::RuntimeHeaps heap;
   return gearbox::RunWithStdStringArguments(
       process_name_arg, csv_switch, memory, heap,
       [](std::string processName, std::string csvSwitch) {

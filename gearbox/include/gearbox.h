@@ -44,8 +44,10 @@ GEARBOX_API int32_t TestSendOEMVar(int32_t index, uint32_t value);
 // executable name such as "Spaceship.exe") until Ctrl-C or the end of that process; with
 // `csv_switch` "1" every decision is logged to "<name>_<local date and time>.csv" in the
 // current folder. Reads pnp_conf.json from the current folder and needs a console.
-// Returns 0 once the session ran and was torn down, -1 when it could not start or an
-// argument is not a string object of the layout below.
+// One session at a time: a call while one runs in the process is refused at once, with
+// "A tuning session is already running in this process". Returns 0 once the session ran and
+// was torn down, -1 when it could not start, another one runs, or an argument is not a
+// string object of the layout below.
 //
 // The arguments are std::string objects passed by value as Microsoft's C++ compiler passes
 // them on x64: the caller builds each in a temporary of its own and passes its address, and
@@ -54,15 +56,21 @@ GEARBOX_API int32_t TestSendOEMVar(int32_t index, uint32_t value);
 // GearboxStdString below. An object that does not hold to that layout is refused with a
 // line on standard output and -1, and is not destroyed.
 //
-// A text of more than 15 characters lives in a block of the host's C runtime. gearbox.dll
-// assumes the host links the Universal C Runtime dynamically (/MD, the default of
-// Microsoft's project settings) and frees the block through free() of ucrtbase.dll, as
-// already loaded in the process (gearbox.dll never loads it), once that runtime's heap has
-// confirmed the block is one of its own. A block it does not hold (ucrtbase.dll is not
-// loaded, or the host's runtime keeps a heap of its own, as a runtime linked statically
-// may) stays allocated, said on standard error, and is never freed on a heap it does not
-// belong to: such a host passes texts of at most 15 characters, which own no memory, or
-// links the runtime dynamically.
+// A text of more than 15 characters lives in a block of the host's C runtime's heap (its
+// size below). On Windows the Universal C Runtime allocates from the process heap, whether
+// the host links it dynamically (/MD) or statically (/MT). gearbox.dll copies each object
+// and text by a read that fails cleanly, and frees a long text's block, through free() of
+// ucrtbase.dll (as already loaded in the process: gearbox.dll never loads it, and holds a
+// reference on it until the block is freed) or HeapFree on the process heap, only once that
+// heap has confirmed it is a block in use of exactly the size Microsoft's allocator makes
+// for the capacity. An object whose block a heap holds at another size is no string of
+// this layout (a libstdc++ string, a checked-iterators build's) and is refused as above. A
+// host that links the runtime statically gets its long texts freed like any other: it
+// hands its strings over as Microsoft's compiler does (never freeing or touching an
+// argument after the call) and builds them with the runtime's own allocator. A block no
+// heap holds stays allocated, said on standard error, and is never freed on a heap it does
+// not belong to: a host whose runtime keeps a heap of its own (as the C runtimes before the
+// Universal one did, linked statically) passes texts of at most 15 characters.
 #if defined(_MSC_VER)
 static_assert(sizeof(std::string) == 32,
               "AutoPnPTuning takes std::string as a release build lays it out: build the host "
@@ -75,9 +83,9 @@ struct GearboxStdString {
   union {
     char inline_text[16];  // capacity 15: the text and its terminator
     char* heap_text;       // capacity above 15: the text and its terminator, in a block of the
-                           // C runtime's heap (capacity + 1 bytes; from 4096 bytes on, the
-                           // text is aligned to 32 bytes and the 8 bytes before it hold the
-                           // address of the block)
+                           // C runtime's heap (capacity + 1 bytes; from 4096 bytes on, 39
+                           // bytes more, the text aligned to 32 bytes and the 8 bytes before
+                           // it holding the address of the block)
   } text;
   uint64_t size;      // characters, without the terminator
   uint64_t capacity;  // characters the text can hold without moving, without the terminator

@@ -10,6 +10,7 @@
 #include "messages/print_message.h"
 #include "power/platform_commands.h"
 #include "tuning/csv_log.h"
+#include "tuning/prefmax_restore.h"
 #include "tuning/safe_number.h"
 #include "tuning/tuning_config_loader.h"
 
@@ -45,8 +46,12 @@ StepDecision DecideStep(const TuningConfig& config, int64_t utilization, uint32_
   return {band.newState, band.action, TargetOf(band.action, current, config)};
 }
 
-PowerSharing::PowerSharing(const NexaInterface& framework, TuningClock& tuningClock)
-    : startTicks(tuningClock.TickCount()), clock(tuningClock), nexa(framework) {
+PowerSharing::PowerSharing(const NexaInterface& framework, TuningClock& tuningClock,
+                           PrefMaxRestore* prefMaxRestore)
+    : startTicks(tuningClock.TickCount()),
+      clock(tuningClock),
+      nexa(framework),
+      restore(prefMaxRestore) {
   std::cout << startTicks << std::endl;
 }
 
@@ -93,13 +98,18 @@ std::string PowerSharing::ApplyAction(NexaSessionHandle session, uint32_t oldSta
   std::ostringstream text;
   if (target == current) {
     text << "old_state(" << oldState << ")->new_state(" << newState << "):NO_ACTION/NO_CHANGE";
-  } else if (SetPlatformPrefMax(nexa, session, target) == kNexaSuccess) {
+  } else if (SetPrefMax(session, target)) {
     text << "old_state(" << oldState << ")->new_state(" << newState << "):action OK:"
          << "before_pref_max=" << current << "after_pref_max=" << target;
   } else {
     text << oldState << ":ERROR:" << target;
   }
   return text.str();
+}
+
+bool PowerSharing::SetPrefMax(NexaSessionHandle session, uint32_t target) {
+  const auto set = [&] { return SetPlatformPrefMax(nexa, session, target) == kNexaSuccess; };
+  return restore != nullptr ? restore->WriteUnlessRestored(set) : set();
 }
 
 int32_t PowerSharing::action(NexaSessionHandle session, const GpuRecord& gpu, const FpsRecord* fps,

@@ -16,6 +16,8 @@
 
 namespace gearbox {
 
+class PrefMaxRestore;
+
 // What one sample decides before anything is applied: the band table's new state and action
 // for the truncated utilisation `utilization` from `oldState`, and the PrefMax target worked
 // out from `current` under `config`. The controller's step decides through it; it needs no
@@ -31,8 +33,10 @@ StepDecision DecideStep(const TuningConfig& config, int64_t utilization, uint32_
 class PowerSharing {
  public:
   // Takes the start tick and prints it with a line end. PrefMax is read and set through the
-  // slots of `nexa`, which must outlive the controller.
-  explicit PowerSharing(const NexaInterface& nexa, TuningClock& clock = SystemTuningClock());
+  // slots of `nexa`, which must outlive the controller. With `restore`, each change of
+  // PrefMax goes through it, so that none follows a restore for the end of the process.
+  explicit PowerSharing(const NexaInterface& nexa, TuningClock& clock = SystemTuningClock(),
+                        PrefMaxRestore* restore = nullptr);
   PowerSharing(const PowerSharing&) = delete;
   PowerSharing& operator=(const PowerSharing&) = delete;
 
@@ -47,7 +51,7 @@ class PowerSharing {
   int32_t action(NexaSessionHandle session, const GpuRecord& gpu, const FpsRecord* fps,
                  std::string csvSwitch);
   // Works out the target of `decision` from `current`, sets it when it differs and
-  // returns the decision's text.
+  // returns the decision's text. A change that the restore holds back reads as refused.
   std::string ApplyAction(NexaSessionHandle session, uint32_t oldState, uint32_t newState,
                           uint32_t current, uint32_t& target, TuningAction decision);
 
@@ -56,12 +60,15 @@ class PowerSharing {
   const TuningConfig& Config() const { return config; }
 
  private:
+  bool SetPrefMax(NexaSessionHandle session, uint32_t target);
+
   CsvFile csvFile;
   TuningConfig config;
   uint32_t state = 0;
   uint32_t startTicks = 0;
   TuningClock& clock;
   const NexaInterface& nexa;
+  PrefMaxRestore* const restore;
   std::string csvPath;
 };
 

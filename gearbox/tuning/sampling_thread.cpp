@@ -34,6 +34,8 @@ void RunSampling(NexaSession& nexa, PowerSharing& powerSharing, const std::strin
 
   for (;;) {
     inputs.Stop->SleepPeriod(std::chrono::milliseconds(inputs.SampleSleepMs));
+    // A session that must end at once cuts the sleep short: no framework call after it.
+    if (inputs.ExitRequested->load()) break;
     if (processGone(metrics.GetFramesPerSecondData(inputs.TargetProcessId, fps.data(),
                                                    inputs.MetricsWindow, &swapChainCount))) {
       break;

@@ -24,12 +24,12 @@ struct SamplingInputs {
   SessionStop* Stop = nullptr;
 };
 
-// Runs until ExitRequested is seen after a sample's queries, a query reports that the
-// process is gone, or the controller fails. Each step runs on the session of `nexa`, opened
-// again first when it was closed. `showStatus` draws a non-zero query status.
-// An exception of any kind ends the loop with one line on standard output; none leaves.
-// Every argument is a reference, so calling it runs nothing that could raise outside that
-// guard: what they refer to must outlive the call.
+// Runs until ExitRequested is seen after a sleep or after a sample's queries, a query
+// reports that the process is gone, or the controller fails. Each step runs on the session of
+// `nexa`, opened again first when it was closed. `showStatus` draws a non-zero query status. An
+// exception of any kind ends the loop with one line on standard output; none leaves. Every argument
+// is a reference, so calling it runs nothing that could raise outside that guard: what they refer
+// to must outlive the call.
 void SamplingThread(NexaSession& nexa, PowerSharing& powerSharing, const std::string& csvSwitch,
                     FrameMetrics& metrics, const SamplingInputs& inputs,
                     const std::function<void(FW_STATUS)>& showStatus) noexcept;

@@ -35,6 +35,14 @@ constexpr uint32_t kCtrlShutdownEvent = 6;
 // The processor name is only stored; a size beyond any real name is not believed.
 constexpr uint32_t kMaxCpuNameCharacters = 1024;
 
+// The process ends once the caller returns, whatever it returns: PrefMax must be back by
+// then, by the session's teardown or, when that is late, by the caller.
+void EndBeforeTheProcessEnds() {
+  if (!SessionState.Stop.EndNow(SessionState.ExitRequested, SessionState.EndOfProcessBudget)) {
+    SessionState.Restore.Restore();
+  }
+}
+
 }  // namespace
 
 bool HandleConsoleCtrl(uint32_t controlType) {
@@ -46,9 +54,7 @@ bool HandleConsoleCtrl(uint32_t controlType) {
     case kCtrlCloseEvent:
     case kCtrlLogoffEvent:
     case kCtrlShutdownEvent:
-      // The process ends once this returns, whatever it returns: the session's teardown
-      // must have put PrefMax back by then.
-      SessionState.Stop.EndNow(SessionState.ExitRequested, kEndOfProcessBudget);
+      EndBeforeTheProcessEnds();
       return false;
     default:
       return false;
@@ -56,8 +62,7 @@ bool HandleConsoleCtrl(uint32_t controlType) {
 }
 
 void HandleEndSession(bool ending) {
-  // The process is ended once the window's answer is given: the teardown must be over.
-  if (ending) SessionState.Stop.EndNow(SessionState.ExitRequested, kEndOfProcessBudget);
+  if (ending) EndBeforeTheProcessEnds();
 }
 
 namespace {
@@ -144,14 +149,18 @@ int32_t RunWithController(const std::string& csvSwitch, const SessionServices& s
                           NexaSession& nexa, std::unique_ptr<EndSessionWatch>& endSessionWatch) {
   // From here on, a console event that ends the process waits for the teardown.
   SessionState.Stop.Begin();
+  // Never beside a restore made for the end of the process, which the session's release of
+  // its library would leave calling into nothing.
   const ScopeExit restorePlatform([&nexa] {
-    TeardownStep("ResetPrefMax", [&nexa] { ResetPrefMax(nexa); });
-    PrintMessage("NEXA init PrefMax to 10000 ...\n");
-    TeardownStep("NEXA_Release_Session", [&nexa] { nexa.Release(); });
-    PrintMessage("NEXA Destroy ...\n");
+    SessionState.Restore.Disarm([&nexa] {
+      TeardownStep("ResetPrefMax", [&nexa] { ResetPrefMax(nexa); });
+      PrintMessage("NEXA init PrefMax to 10000 ...\n");
+      TeardownStep("NEXA_Release_Session", [&nexa] { nexa.Release(); });
+      PrintMessage("NEXA Destroy ...\n");
+    });
   });
 
-  PowerSharing powerSharing(nexa.Interface());
+  PowerSharing powerSharing(nexa.Interface(), SystemTuningClock(), &SessionState.Restore);
   powerSharing.OpenCsvLog(SessionState.TargetProcessName, csvSwitch);
   powerSharing.LoadConfig();
 
@@ -166,6 +175,7 @@ int32_t RunWithController(const std::string& csvSwitch, const SessionServices& s
     PrintMessage("Fatal Error: NEXA Init ...\n");
     return -1;
   }
+  SessionState.Restore.Arm(nexa);
   PrintMessage("NEXA Init ...\n");
   ResetPrefMax(nexa);
   PrintMessage("NEXA init PrefMax to 10000 ...\n");
@@ -258,6 +268,13 @@ int32_t RunSession(const std::string& processName, const std::string& csvSwitch,
 int32_t RunTuningSession(std::string processName, std::string csvSwitch,
                          const SessionServices& services, NexaSession& nexa) noexcept {
   try {
+    // The process-wide state, the console handler and the end-session window are one
+    // session's: a second beside it would share them.
+    if (SessionState.Running.exchange(true)) {
+      PrintMessage(kSessionRunningLine);
+      return -1;
+    }
+    const ScopeExit ended([] { SessionState.Running.store(false); });
     return RunSession(processName, csvSwitch, services, nexa);
   } catch (...) {
     ReportCaughtException(std::cout, "AutoPnPTuning");

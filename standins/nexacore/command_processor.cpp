@@ -1,8 +1,10 @@
 // The text commands of the simulated platform.
 #include "command_processor.h"
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace nexa_standin {
 namespace {
@@ -90,6 +92,10 @@ uint32_t ExecuteTextCommand(PlatformStore& store, const CommandArg* command,
   }
   if (known == nullptr) return kStatusUnknownCommand;
   store.Count(text);
+  // Counted first, so that a test sees the call begin before it answers.
+  if (const uint32_t delay = store.CommandDelayMs(text); delay != 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  }
   if (const uint32_t injected = store.CommandFault(text); injected != 0) return injected;
 
   if (known->kind == Kind::Get) {

@@ -39,6 +39,9 @@ class PlatformStore {
   virtual uint32_t Fault(const std::string& name) = 0;
   // The status injected for one command text, 0 when none.
   virtual uint32_t CommandFault(const std::string& commandText) = 0;
+  // How long one command text takes before it answers, in milliseconds, 0 when at once: a
+  // framework service that is slow to answer.
+  virtual uint32_t CommandDelayMs(const std::string& commandText) = 0;
   // Counts one call of an operation or command.
   virtual void Count(const std::string& call) = 0;
 };

@@ -11,6 +11,7 @@ namespace {
 const std::string kState = std::string(kRegistryRoot) + "\\State";
 const std::string kFaults = std::string(kRegistryRoot) + "\\Faults";
 const std::string kCommandFaults = kFaults + "\\CommandStatus";
+const std::string kCommandDelays = kFaults + "\\CommandDelayMs";
 const std::string kCalls = std::string(kRegistryRoot) + "\\Calls";
 
 uint32_t ReadDword(const std::string& key, const std::string& name, uint32_t fallback) {
@@ -71,6 +72,10 @@ uint32_t RegistryStore::Fault(const std::string& name) { return ReadDword(kFault
 
 uint32_t RegistryStore::CommandFault(const std::string& commandText) {
   return ReadDword(kCommandFaults, commandText, 0);
+}
+
+uint32_t RegistryStore::CommandDelayMs(const std::string& commandText) {
+  return ReadDword(kCommandDelays, commandText, 0);
 }
 
 void RegistryStore::Count(const std::string& call) { WriteDword(kCalls, call, Calls(call) + 1); }

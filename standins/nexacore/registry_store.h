@@ -1,6 +1,6 @@
 // The platform state kept in the registry, so every process that loads the library, and
 // every test or tool, sees the same values: HKLM\SOFTWARE\NexaStandin with the subkeys
-// State, Faults, Faults\CommandStatus and Calls.
+// State, Faults, Faults\CommandStatus, Faults\CommandDelayMs and Calls.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,7 @@ class RegistryStore final : public PlatformStore {
   void SetBytes(const std::string& name, const uint8_t* data, uint32_t size) override;
   uint32_t Fault(const std::string& name) override;
   uint32_t CommandFault(const std::string& commandText) override;
+  uint32_t CommandDelayMs(const std::string& commandText) override;
   void Count(const std::string& call) override;
 
   // For tests and tools.

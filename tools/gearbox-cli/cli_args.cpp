@@ -25,8 +25,9 @@ const char kUsage[] =
     "                           game's answer to another PrefMax is not modelled\n"
     "  --help                   this text\n"
     "The exit status is the result of the gearbox function (-1 shows as 255); replay\n"
-    "exits with 0, 65 for a malformed or foreign log, 66 for a file it cannot read, 78 for\n"
-    "a configuration a session would refuse. 64: a bad command line.\n";
+    "exits with 0, 65 for a malformed or foreign log, 66 for a file it cannot read, 70 for\n"
+    "an internal fault, 78 for a configuration a session would refuse. 64: a bad command\n"
+    "line.\n";
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "replay_command.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <exception>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 
@@ -19,29 +19,19 @@ namespace {
 
 constexpr char kPrefix[] = "gearbox-cli: replay: ";
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
+// The system's reason for the last failed open or read, as errno tells it.
+std::string SystemReason() {
+  const int error = errno;
+  return error != 0 ? std::strerror(error) : "the system gives no reason";
+}
 
-// The whole content of `path`, or false with the system's reason.
-bool ReadWholeFile(const std::string& path, std::string& content, std::string& reason) {
+// Opens `path` for reading; false with the system's reason.
+bool Open(const std::string& path, std::ifstream& file, std::string& reason) {
   errno = 0;
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  char block[65536];
-  for (;;) {
-    const size_t count = std::fread(block, 1, sizeof block, file.get());
-    content.append(block, count);
-    if (count < sizeof block) break;
-  }
-  if (std::ferror(file.get())) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  return true;
+  file.open(path, std::ios::binary);
+  if (file.is_open()) return true;
+  reason = SystemReason();
+  return false;
 }
 
 bool AllDigits(std::string_view text) {
@@ -100,21 +90,29 @@ std::string TargetOfLogName(std::string_view path) {
   return std::string(name.substr(0, underscore));
 }
 
-int RunReplay(const std::string& logPath, const std::string& configPath, std::ostream& out,
-              std::ostream& err) {
-  std::string logText;
-  std::string configText;
+namespace {
+
+int ReplayFiles(const std::string& logPath, const std::string& configPath, std::ostream& out,
+                std::ostream& err) {
+  std::ifstream logFile;
+  std::ifstream configFile;
   std::string reason;
-  if (!ReadWholeFile(logPath, logText, reason)) {
+  if (!Open(logPath, logFile, reason)) {
     err << kPrefix << "cannot read " << logPath << ": " << reason << '\n';
     return kExitNoInput;
   }
-  if (!ReadWholeFile(configPath, configText, reason)) {
+  if (!Open(configPath, configFile, reason)) {
     err << kPrefix << "cannot read " << configPath << ": " << reason << '\n';
     return kExitNoInput;
   }
 
-  const TuningLog log = ReadTuningLog(logText);
+  errno = 0;
+  const TuningLog log = ReadTuningLog(logFile);
+  if (!log.ok && log.error.kind == LogError::Kind::Unreadable) {
+    err << kPrefix << "cannot read " << logPath << " at line " << log.error.line << ": "
+        << SystemReason() << '\n';
+    return kExitNoInput;
+  }
   if (!log.ok) {
     err << kPrefix << logPath << ':' << log.error.line << ": "
         << (log.error.kind == LogError::Kind::Foreign ? "foreign CSV, not a tuning log: "
@@ -125,15 +123,24 @@ int RunReplay(const std::string& logPath, const std::string& configPath, std::os
 
   const std::string target = TargetOfLogName(logPath);
   gearbox::TuningConfigState configuration;
-  std::istringstream configStream(configText);
   std::ostringstream messages;
-  if (!gearbox::LoadTuningConfig(configuration, target, configStream, messages)) {
+  errno = 0;
+  const bool configured = gearbox::LoadTuningConfig(configuration, target, configFile, messages);
+  if (configFile.bad()) {
+    err << kPrefix << "cannot read " << configPath << ": " << SystemReason() << '\n';
+    return kExitNoInput;
+  }
+  if (!configured) {
     err << kPrefix << configPath
         << " is refused as a session would refuse it: " << LoaderComplaint(messages.str()) << '\n';
     return kExitConfig;
   }
   const gearbox::TuningConfig& config = *configuration.SelectedConfig;
 
+  if (log.cutShortLine != 0) {
+    err << kPrefix << logPath << ':' << log.cutShortLine
+        << ": the last row has no line end (a log cut short?) and is left out\n";
+  }
   out << kOpenLoopLine;
   WriteConfigLine(out, configPath, config, target);
   if (!log.samples.empty()) {
@@ -144,6 +151,18 @@ int RunReplay(const std::string& logPath, const std::string& configPath, std::os
   WriteReplayLines(out, replay);
   WriteReplaySummary(out, replay);
   return 0;
+}
+
+}  // namespace
+
+int RunReplay(const std::string& logPath, const std::string& configPath, std::ostream& out,
+              std::ostream& err) {
+  try {
+    return ReplayFiles(logPath, configPath, out, err);
+  } catch (const std::exception& error) {
+    err << kPrefix << "internal fault: " << error.what() << '\n';
+    return kExitSoftware;
+  }
 }
 
 }  // namespace gearbox_cli

@@ -4,6 +4,8 @@
 #include "replay_log.h"
 
 #include <charconv>
+#include <cstdio>
+#include <istream>
 #include <limits>
 #include <system_error>
 
@@ -25,7 +27,25 @@ std::vector<std::string_view> Split(std::string_view line) {
   return fields;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// A text as an error quotes it: in double quotes, each control character as \xNN, and a text
+// longer than kMaxQuotedCharacters cut there and followed by its length.
+std::string Quoted(std::string_view text) {
+  const std::string_view shown = text.substr(0, kMaxQuotedCharacters);
+  std::string quoted = "\"";
+  for (const char c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
+      quoted += escaped;
+    } else {
+      quoted += c;
+    }
+  }
+  quoted += '"';
+  if (shown.size() < text.size()) quoted += "... (" + std::to_string(text.size()) + " characters)";
+  return quoted;
+}
 
 // The columns of gearbox's header, in order.
 std::vector<std::string_view> HeaderColumns() {
@@ -199,31 +219,77 @@ std::string CheckHeader(std::string_view line) {
   return "";
 }
 
+enum class LineRead {
+  kWhole,    // a line and its line end
+  kUnended,  // a last line without its line end
+  kTooLong,  // more than kMaxLogLineCharacters before a line end; the rest is not read
+  kNone,     // the end of the stream
+  kFailed,   // the stream failed
+};
+
+// Lines of a stream one at a time into a buffer of a bounded size.
+class LineReader {
+ public:
+  explicit LineReader(std::istream& in) : in_(in), buffer_(kMaxLogLineCharacters + 2) {}
+
+  // The next line without its line end ("\n", and a "\r" before it) into `line`.
+  LineRead Next(std::string& line) {
+    // Room for the longest line, its "\r" and the terminator: a longer line fills the
+    // buffer and stops the read there.
+    in_.getline(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    const auto extracted = static_cast<size_t>(in_.gcount());
+    if (in_.bad()) return LineRead::kFailed;
+    const bool atEnd = in_.eof();
+    if (atEnd && extracted == 0) return LineRead::kNone;
+    if (!atEnd && in_.fail()) return LineRead::kTooLong;
+    // The line end is extracted with the line and counted, but not stored.
+    line.assign(buffer_.data(), atEnd ? extracted : extracted - 1);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > kMaxLogLineCharacters) return LineRead::kTooLong;
+    return atEnd ? LineRead::kUnended : LineRead::kWhole;
+  }
+
+ private:
+  std::istream& in_;
+  std::vector<char> buffer_;
+};
+
 }  // namespace
 
-TuningLog ReadTuningLog(std::string_view text) {
-  if (text.empty()) {
-    return Fail(LogError::Kind::Foreign, 1,
-                "the file is empty; a tuning log begins with its header line");
-  }
+TuningLog ReadTuningLog(std::istream& in) {
   TuningLog log;
-  size_t lineNumber = 0;
-  while (!text.empty()) {
-    ++lineNumber;
-    const size_t end = text.find('\n');
-    const bool ended = end != std::string_view::npos;
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(ended ? end + 1 : text.size());
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  LineReader reader(in);
+  std::string line;
+  for (size_t lineNumber = 1;; ++lineNumber) {
+    const LineRead read = reader.Next(line);
+    if (read == LineRead::kFailed) return Fail(LogError::Kind::Unreadable, lineNumber, "");
+    if (read == LineRead::kNone) {
+      if (lineNumber > 1) break;
+      return Fail(LogError::Kind::Foreign, 1,
+                  "the file is empty; a tuning log begins with its header line");
+    }
+    if (read == LineRead::kTooLong) {
+      const std::string limit = std::to_string(kMaxLogLineCharacters);
+      if (lineNumber == 1) {
+        return Fail(LogError::Kind::Foreign, 1,
+                    "the first line is longer than " + limit +
+                        " characters; a tuning log begins with its header line");
+      }
+      return Fail(
+          LogError::Kind::Malformed, lineNumber,
+          "the line is longer than " + limit + " characters, which no row of a tuning log is");
+    }
     if (lineNumber == 1) {
       std::string why = CheckHeader(line);
       if (!why.empty()) return Fail(LogError::Kind::Foreign, lineNumber, std::move(why));
+      if (read == LineRead::kUnended) break;
+      continue;
     }
-    if (!ended) {
-      return Fail(LogError::Kind::Malformed, lineNumber,
-                  "the line has no line end (a log cut short?)");
+    // A session cut short while it wrote a row: the rows before it are whole.
+    if (read == LineRead::kUnended) {
+      log.cutShortLine = lineNumber;
+      break;
     }
-    if (lineNumber == 1) continue;
     LoggedSample sample;
     sample.line = lineNumber;
     std::string why = ParseRow(line, sample);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,11 @@ struct LoggedSample {
 };
 
 struct LogError {
-  enum class Kind { Foreign, Malformed };
+  enum class Kind {
+    Foreign,     // not a tuning log: its first line is not gearbox's header
+    Malformed,   // a row gearbox cannot have written
+    Unreadable,  // the stream failed while a line was read
+  };
   Kind kind = Kind::Malformed;
   size_t line = 0;
   std::string what;
@@ -43,12 +48,22 @@ struct LogError {
 struct TuningLog {
   bool ok = false;
   std::vector<LoggedSample> samples;
+  // The line of a last row without its line end (a log cut short while a row was written),
+  // which is left out; 0 when the log ends with a whole line.
+  size_t cutShortLine = 0;
   LogError error;  // when not ok
 };
 
-// Reads the whole text of a log. Lines end with "\n" or "\r\n" (the log is written in text
-// mode). A header other than gearbox's is foreign; a row that gearbox cannot have written
-// is malformed; either stops the reading at its line.
-TuningLog ReadTuningLog(std::string_view text);
+// No row gearbox writes comes near this; a longer line is refused without being kept.
+inline constexpr size_t kMaxLogLineCharacters = 1024;
+// A text quoted in an error is cut to this many characters.
+inline constexpr size_t kMaxQuotedCharacters = 64;
+
+// Reads a log line by line, never holding more than one line of it. Lines end with "\n" or
+// "\r\n" (the log is written in text mode). A first line other than gearbox's header is
+// foreign; a row that gearbox cannot have written, or a line longer than
+// kMaxLogLineCharacters, is malformed; either stops the reading at its line. A last row
+// without its line end is left out and its line kept in cutShortLine.
+TuningLog ReadTuningLog(std::istream& in);
 
 }  // namespace gearbox_cli

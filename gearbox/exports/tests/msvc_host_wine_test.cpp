@@ -2,9 +2,12 @@
 // (clang in Microsoft's mode, the Universal C Runtime's heap) passes its std::string
 // arguments by value, and gearbox must read them, answer as the session does, and free
 // every long text's block on that heap; a string of libstdc++'s layout is refused without
-// a crash; gearbox_msvc_static_host, whose heap gearbox cannot reach, gets its blocks left
-// alone and a line that says so. Standard output is a pipe here, so a session that gets
-// past its name checks and its configuration stops at its console step.
+// a crash and its block never freed, whatever its last 8 bytes hold;
+// gearbox_msvc_static_host, on the process heap as a host with its runtime linked
+// statically is on Windows, gets its blocks freed as well; gearbox_msvc_own_heap_host,
+// whose heap gearbox cannot reach, gets its blocks left alone and a line that says so.
+// Standard output is a pipe here, so a session that gets past its name checks and its
+// configuration stops at its console step.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -101,29 +104,57 @@ TEST(GearboxMsvcHost, ReadsEachFormOfTheStringAndFreesItsBlock) {
   });
 }
 
+// What libstdc++ leaves in its last 8 bytes: 0, which the layout checks refuse, and values
+// between the text's length and 4094, which pass them and only the block's size refuses (the
+// host's block has 32 bytes, as Microsoft's allocator made it for a capacity of 31). The name
+// stays the host's either way, and the host frees it itself.
 TEST(GearboxMsvcHost, RefusesANameOfLibstdcxxsLayoutAndStillFreesTheSwitch) {
   const char* host = "gearbox_msvc_host.exe";
   const std::string refused =
       "AutoPnPTuning: process_name_arg is not a std::string as Microsoft's x64 C++ library lays "
       "it out: ";
+  const auto sized = [](const std::string& capacity) {
+    return "its capacity " + capacity + " asks for a block of " +
+           std::to_string(std::stoul(capacity) + 1) + " bytes, and its heap block has 32\n";
+  };
   RunCases({
       {"a short name", host, "libstdcxx-name", "Spaceship.exe", "1", kMinusOne,
        refused + "its size 7595447650856562771 is above its capacity 435811593840\n" + kReturned,
        ""},
-      {"a long name", host, "libstdcxx-name", kLongName, kLongSwitch, kMinusOne,
+      {"a long name, 0 left over", host, "libstdcxx-name", kLongName, kLongSwitch, kMinusOne,
        refused + "its capacity 0 is below 15\n" + kReturned + kNameKept + kSwitchFreed, ""},
+      {"a long name, 29 left over", host, "libstdcxx-name:29", kLongName, kLongSwitch, kMinusOne,
+       refused + sized("29") + kReturned + kNameKept + kSwitchFreed, ""},
+      {"a long name, 64 left over", host, "libstdcxx-name:64", kLongName, kLongSwitch, kMinusOne,
+       refused + sized("64") + kReturned + kNameKept + kSwitchFreed, ""},
+      {"a long name, 4000 left over", host, "libstdcxx-name:4000", kLongName, kLongSwitch,
+       kMinusOne, refused + sized("4000") + kReturned + kNameKept + kSwitchFreed, ""},
   });
 }
 
-TEST(GearboxMsvcHost, LeavesTheBlocksOfAHostWhoseRuntimeItCannotReach) {
+// On Windows the Universal C Runtime allocates from the process heap, linked statically as
+// well as dynamically: a long text on the process heap is freed.
+TEST(GearboxMsvcHost, FreesTheBlocksOfAHostOnTheProcessHeap) {
   const char* host = "gearbox_msvc_static_host.exe";
   RunCases({
       {"short texts own nothing", host, "msvc", "Spaceship.exe", "1", kMinusOne,
        kNoConsole + kReturned, ""},
+      {"a long name and a long switch", host, "msvc", kLongName, kLongSwitch, kMinusOne,
+       kNoConsole + kReturned + kNameFreed + kSwitchFreed, ""},
+      {"a name of 4204 characters", host, "msvc", kLargeName, "1", kMinusOne,
+       kNoConsole + kReturned + kNameFreed, ""},
+  });
+}
+
+TEST(GearboxMsvcHost, LeavesTheBlocksOfAHostWhoseRuntimeItCannotReach) {
+  const char* host = "gearbox_msvc_own_heap_host.exe";
+  RunCases({
+      {"short texts own nothing", host, "msvc", "Spaceship.exe", "1", kMinusOne,
+       kNoConsole + kReturned, ""},
       {"a long name", host, "msvc", kLongName, "1", kMinusOne, kNoConsole + kReturned + kNameKept,
-       "AutoPnPTuning: the text of process_name_arg (29 characters) is not in a block of "
-       "ucrtbase.dll's heap, so it stays allocated: a host that does not link the C runtime "
-       "dynamically passes texts of at most 15 characters\n"},
+       "AutoPnPTuning: the text of process_name_arg (29 characters) is in no block of the C "
+       "runtime's heap (ucrtbase.dll's or the process heap), so it stays allocated: a host whose "
+       "runtime keeps a heap of its own passes texts of at most 15 characters\n"},
   });
 }
 

@@ -1,6 +1,8 @@
 // AutoPnPTuning's arguments, std::string objects of Microsoft's layout: the texts read, the
-// blocks freed (which address, on which heap, and never on a heap out of reach), and the
-// objects refused before anything they point at is trusted.
+// blocks freed (which address, on which heap, and never on a heap out of reach or of another
+// size), and the objects refused before anything they point at is trusted, those of other
+// layouts whose bytes pass the layout checks included. The host's memory lies where nothing
+// is mapped, so that the argument can reach it through its reader only.
 #include "exports/std_string_argument.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +11,8 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <memory>
-#include <set>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,82 +24,107 @@ namespace {
 
 using testing::CapturedConsole;
 
-// A heap that holds the blocks a test gives it and records the blocks it is asked to free.
+// The host's memory as the argument reads it: ranges a test places in the first 64 KiB of
+// the address space, which neither Linux nor Windows ever maps. Reading a host pointer other
+// than through Copy faults there, and fails the test, instead of reading the test's memory.
+class HostMemory final : public MemoryReader {
+ public:
+  // Places `bytes` zeroed bytes, a gap after the last range, at the first address whose
+  // `offset`-th byte lies on a multiple of `alignment`; returns that address.
+  uintptr_t Place(size_t bytes, uintptr_t alignment = 16, uintptr_t offset = 0) {
+    uintptr_t start = next_ + 64;
+    start += (alignment - (start + offset) % alignment) % alignment;
+    EXPECT_LE(start + bytes, kEndAddress) << "a test placed more than the space holds";
+    ranges_[start] = std::vector<char>(bytes);
+    next_ = start + bytes;
+    return start;
+  }
+  // The bytes of the range placed at `address`, for the test to write.
+  char* At(uintptr_t address) { return ranges_.at(address).data(); }
+  // The range placed at `address` can no longer be read.
+  void Forget(uintptr_t address) { ranges_.erase(address); }
+
+  bool Copy(const void* address, void* into, size_t bytes) const override {
+    const uintptr_t from = reinterpret_cast<uintptr_t>(address);
+    auto range = ranges_.upper_bound(from);
+    if (range == ranges_.begin()) return false;
+    --range;
+    const uintptr_t offset = from - range->first;
+    if (offset > range->second.size() || bytes > range->second.size() - offset) return false;
+    std::memcpy(into, range->second.data() + offset, bytes);
+    return true;
+  }
+
+ private:
+  static constexpr uintptr_t kFirstAddress = 0x1000;
+  static constexpr uintptr_t kEndAddress = 0x10000;
+
+  std::map<uintptr_t, std::vector<char>> ranges_;
+  uintptr_t next_ = kFirstAddress;
+};
+
+// A heap that holds the blocks a test gives it, each of its size, and records the blocks it
+// is asked to free.
 class RecordingHeap final : public HostHeap {
  public:
-  bool Holds(const void* block) const override { return held.count(block) != 0; }
+  std::optional<uint64_t> BlockSize(const void* block) const override {
+    const auto found = held.find(block);
+    if (found == held.end()) return std::nullopt;
+    return found->second;
+  }
   void Free(void* block) override {
-    EXPECT_TRUE(Holds(block)) << "freed a block the heap does not hold";
+    EXPECT_TRUE(BlockSize(block).has_value()) << "freed a block the heap does not hold";
     freed.push_back(block);
   }
 
-  std::set<const void*> held;
+  std::map<const void*, uint64_t> held;
   std::vector<void*> freed;
 };
 
-// Memory that a test marks readable; nothing else is.
-class MarkedMemory final : public MemoryProbe {
- public:
-  void Mark(const void* address, size_t bytes) {
-    const uintptr_t start = reinterpret_cast<uintptr_t>(address);
-    ranges_.push_back({start, start + bytes});
-  }
-  bool IsReadable(const void* address, size_t bytes) const override {
-    const uintptr_t start = reinterpret_cast<uintptr_t>(address);
-    for (const auto& [begin, end] : ranges_) {
-      if (start >= begin && start <= end && bytes <= end - start) return true;
-    }
-    return false;
-  }
+void* AsPointer(uintptr_t address) { return reinterpret_cast<void*>(address); }
 
- private:
-  std::vector<std::pair<uintptr_t, uintptr_t>> ranges_;
-};
-
-// A std::string as a host built by Microsoft's compiler makes it: the text in place up to
-// 15 characters, else in a block of capacity + 1 bytes, over-allocated from 4096 bytes on
-// with the text on a multiple of 32, `shift` bytes after the block's start, and the block's
-// address in the 8 bytes before the text. The memory is the test's; the heap only records.
+// A std::string as a host built by Microsoft's compiler makes it, in the host's memory: the
+// text in place up to 15 characters, else in a block of capacity + 1 bytes, over-allocated
+// from 4096 bytes on (39 bytes more) with the text on a multiple of 32, `shift` bytes after
+// the block's start, and the block's address in the 8 bytes before the text.
 class HostString {
  public:
-  explicit HostString(std::string_view text, uint64_t capacity = 0, uintptr_t shift = 8) {
-    object.size = text.size();
-    object.capacity = capacity != 0 ? capacity : (text.size() <= 15 ? 15 : text.size() | 15);
-    if (object.capacity == kInlineCapacity) {
-      std::memcpy(object.text.inline_text, text.data(), text.size());
-      object.text.inline_text[text.size()] = '\0';
+  HostString(HostMemory& memory, std::string_view text, uint64_t capacity = 0, uintptr_t shift = 8)
+      : memory_(memory), address_(memory.Place(sizeof(GearboxStdString), 8)) {
+    GearboxStdString& fields = Fields();
+    fields.size = text.size();
+    fields.capacity = capacity != 0 ? capacity : (text.size() <= 15 ? 15 : text.size() | 15);
+    if (fields.capacity == kInlineCapacity) {
+      std::memcpy(fields.text.inline_text, text.data(), text.size());
+      fields.text.inline_text[text.size()] = '\0';
       return;
     }
-    const uint64_t blockBytes = object.capacity + 1;
-    const bool aligned = blockBytes >= kAlignedBlockBytes;
-    storage_ = std::make_unique<char[]>(blockBytes + 2 * kAlignedTextMaxShift);
-    char* text_at = storage_.get();
-    if (aligned) {
-      const uintptr_t first = reinterpret_cast<uintptr_t>(storage_.get()) + kAlignedTextMaxShift;
-      text_at = reinterpret_cast<char*>((first + kAlignedTextAlignment - 1) &
-                                        ~(kAlignedTextAlignment - 1));
-      block = text_at - shift;
-      const uintptr_t stored = reinterpret_cast<uintptr_t>(block);
-      std::memcpy(text_at - sizeof stored, &stored, sizeof stored);
-    } else {
-      block = text_at;
-    }
-    std::memcpy(text_at, text.data(), text.size());
-    text_at[text.size()] = '\0';
-    object.text.heap_text = text_at;
+    blockBytes = MicrosoftBlockBytes(fields.capacity);
+    const bool aligned = blockBytes != fields.capacity + 1;
+    block =
+        aligned ? memory.Place(blockBytes, kAlignedTextAlignment, shift) : memory.Place(blockBytes);
+    const uintptr_t textAt = aligned ? block + shift : block;
+    char* bytes = memory.At(block);
+    if (aligned) std::memcpy(bytes + shift - sizeof block, &block, sizeof block);
+    std::memcpy(bytes + (textAt - block), text.data(), text.size());
+    bytes[textAt - block + text.size()] = '\0';
+    fields.text.heap_text = reinterpret_cast<char*>(textAt);
   }
 
-  // Marks the object and every byte of its storage readable.
-  void MarkReadable(MarkedMemory& memory) const {
-    memory.Mark(&object, sizeof object);
-    if (storage_) memory.Mark(storage_.get(), object.capacity + 1 + 2 * kAlignedTextMaxShift);
+  GearboxStdString* object() const { return reinterpret_cast<GearboxStdString*>(address_); }
+  // The object's bytes in the host's memory, for a test to spoil.
+  GearboxStdString& Fields() { return *reinterpret_cast<GearboxStdString*>(memory_.At(address_)); }
+  // The heap holds its block, of the size Microsoft's allocator made.
+  void HoldOn(RecordingHeap& heap) const {
+    if (block != 0) heap.held[AsPointer(block)] = blockBytes;
   }
 
-  GearboxStdString object{};
-  void* block = nullptr;  // what its owner must free: null for a text in place
+  uintptr_t block = 0;  // what its owner must free: 0 for a text in place
+  uint64_t blockBytes = 0;
 
  private:
-  std::unique_ptr<char[]> storage_;
+  HostMemory& memory_;
+  uintptr_t address_;
 };
 
 std::string Repeat(char c, size_t count) { return std::string(count, c); }
@@ -126,143 +153,215 @@ TEST(StdStringArgument, ReadsEachFormAndFreesTheBlockItsOwnerMustFree) {
     // allocated from a heap of its own).
     for (const bool held : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (held ? "" : ", a block the heap does not hold"));
-      HostString host(c.text, c.capacity, c.shift);
-      MarkedMemory memory;
-      host.MarkReadable(memory);
+      HostMemory memory;
+      HostString host(memory, c.text, c.capacity, c.shift);
       RecordingHeap heap;
-      if (held && host.block != nullptr) heap.held.insert(host.block);
+      if (held) host.HoldOn(heap);
       {
-        const StdStringArgument argument(&host.object, memory, heap);
+        const StdStringArgument argument(host.object(), memory, heap);
         EXPECT_EQ(argument.Fault(), StdStringFault::kNone) << argument.Describe();
         EXPECT_EQ(argument.Text(), c.text);
-        EXPECT_EQ(argument.Block(), host.block);
+        EXPECT_EQ(argument.Block(), AsPointer(host.block));
         EXPECT_EQ(argument.BlockLeft(), c.ownsBlock && !held);
         EXPECT_TRUE(heap.freed.empty()) << "freed while the argument is still in use";
       }
-      ASSERT_EQ(host.block != nullptr, c.ownsBlock);
+      ASSERT_EQ(host.block != 0, c.ownsBlock);
       const std::vector<void*> expected =
-          held && c.ownsBlock ? std::vector<void*>{host.block} : std::vector<void*>{};
+          held && c.ownsBlock ? std::vector<void*>{AsPointer(host.block)} : std::vector<void*>{};
       EXPECT_EQ(heap.freed, expected);
     }
   }
 }
 
-// The bytes of a libstdc++ std::string, the layout of a host built by MinGW's g++: the
-// text's address, the size, then the text in place (up to 15 characters) or the capacity.
+// The bytes of a libstdc++ std::string, the layout of a host built by MinGW's g++ (for the
+// old declaration, or passing the wrong type): the text's address, the size, then the text
+// in place (up to 15 characters) or the capacity and 8 bytes it never writes.
 struct LibstdcxxString {
-  char* text;
+  uint64_t text;
   uint64_t size;
   union {
     char inline_text[16];
-    uint64_t capacity;
+    struct {
+      uint64_t capacity;
+      uint64_t leftover;
+    } heap;
   } rest;
 };
 static_assert(sizeof(LibstdcxxString) == sizeof(GearboxStdString));
 
+// The bytes of Microsoft's std::string built with checked iterators (_ITERATOR_DEBUG_LEVEL
+// 1 or 2): 40 bytes, the first 8 the address of a block of 16 of its own (its container
+// proxy), then the 32 of a release build.
+struct CheckedIteratorsString {
+  uint64_t proxy;
+  GearboxStdString release;
+};
+static_assert(sizeof(CheckedIteratorsString) == 40);
+
+// A name of 29 characters, whose libstdc++ capacity of 29 fits between its length and 4094.
+const std::string kName29 = "a-target-with-a-long-name.exe";
+
 TEST(StdStringArgument, RefusesWhatIsNotASoundStringAndFreesNothing) {
   const std::string longText = Repeat('x', 40) + ".exe";
   const std::string alignedText = Repeat('y', 4200) + ".exe";
-  const struct {
-    const char* name;
+  // Turns the sound string a case starts from into libstdc++'s layout of the same text over
+  // the same block; the leftover bytes hold `leftover`, and the heap says the block has
+  // `blockBytes`: 30, as libstdc++ makes it for a capacity of 29, or 32, as Microsoft's
+  // allocator made it for the host's own string (a host that passes libstdc++'s layout over
+  // a text it built as Microsoft's).
+  const auto libstdcxx = [](uint64_t leftover, uint64_t blockBytes) {
+    return [leftover, blockBytes](HostString& h, HostMemory&, RecordingHeap& heap) {
+      LibstdcxxString other{};
+      other.text = reinterpret_cast<uint64_t>(h.Fields().text.heap_text);
+      other.size = kName29.size();
+      other.rest.heap.capacity = kName29.size();
+      other.rest.heap.leftover = leftover;
+      std::memcpy(&h.Fields(), &other, sizeof other);
+      heap.held[AsPointer(h.block)] = blockBytes;
+    };
+  };
+  struct RefusalCase {
+    std::string name;
     std::string text;  // of the sound string each case starts from
-    std::function<void(HostString&, MarkedMemory&)> spoil;
+    std::function<void(HostString&, HostMemory&, RecordingHeap&)> spoil;
     StdStringFault fault;
     std::string described;
-  } kCases[] = {
-      {"an unreadable object", "game.exe", [](HostString&, MarkedMemory&) {},
+  };
+  std::vector<RefusalCase> cases = {
+      {"an unreadable object", "game.exe",
+       [](HostString& h, HostMemory& m, RecordingHeap&) {
+         m.Forget(reinterpret_cast<uintptr_t>(h.object()));
+       },
        StdStringFault::kObjectUnreadable, "its 32 bytes cannot be read"},
-      {"capacity 0", "game.exe", [](HostString& h, MarkedMemory&) { h.object.capacity = 0; },
+      {"capacity 0", "game.exe",
+       [](HostString& h, HostMemory&, RecordingHeap&) { h.Fields().capacity = 0; },
        StdStringFault::kCapacityBelowInline, "its capacity 0 is below 15"},
-      {"capacity 14", "game.exe", [](HostString& h, MarkedMemory&) { h.object.capacity = 14; },
+      {"capacity 14", "game.exe",
+       [](HostString& h, HostMemory&, RecordingHeap&) { h.Fields().capacity = 14; },
        StdStringFault::kCapacityBelowInline, "its capacity 14 is below 15"},
-      {"size 16 in place", "game.exe", [](HostString& h, MarkedMemory&) { h.object.size = 16; },
+      {"size 16 in place", "game.exe",
+       [](HostString& h, HostMemory&, RecordingHeap&) { h.Fields().size = 16; },
        StdStringFault::kSizeAboveCapacity, "its size 16 is above its capacity 15"},
       {"size above a heap capacity", longText,
-       [](HostString& h, MarkedMemory&) { h.object.size = h.object.capacity + 1; },
+       [](HostString& h, HostMemory&, RecordingHeap&) {
+         h.Fields().size = h.Fields().capacity + 1;
+       },
        StdStringFault::kSizeAboveCapacity, "its size 48 is above its capacity 47"},
       {"capacity above max_size()", longText,
-       [](HostString& h, MarkedMemory&) { h.object.capacity = uint64_t{1} << 63; },
+       [](HostString& h, HostMemory&, RecordingHeap&) { h.Fields().capacity = uint64_t{1} << 63; },
        StdStringFault::kCapacityAboveLargest,
        "its capacity 9223372036854775808 is above the largest a string can have"},
       {"a null heap text", longText,
-       [](HostString& h, MarkedMemory&) { h.object.text.heap_text = nullptr; },
+       [](HostString& h, HostMemory&, RecordingHeap&) { h.Fields().text.heap_text = nullptr; },
        StdStringFault::kNullText,
        "its capacity 47 puts its text on the heap, but the text's address is null"},
       {"an unreadable heap text", longText,
-       [](HostString& h, MarkedMemory& m) {
-         m = MarkedMemory();
-         m.Mark(&h.object, sizeof h.object);
-       },
+       [](HostString& h, HostMemory& m, RecordingHeap&) { m.Forget(h.block); },
        StdStringFault::kTextUnreadable, "its text of 44 characters cannot be read"},
+      {"a size no heap vouches for, beyond what can be read", longText,
+       [](HostString& h, HostMemory&, RecordingHeap& heap) {
+         heap.held.clear();
+         h.Fields().size = 4000;
+         h.Fields().capacity = 4094;
+       },
+       StdStringFault::kTextUnreadable, "its text of 4000 characters cannot be read"},
       {"no terminator in place", "game.exe",
-       [](HostString& h, MarkedMemory&) { h.object.text.inline_text[8] = '!'; },
+       [](HostString& h, HostMemory&, RecordingHeap&) { h.Fields().text.inline_text[8] = '!'; },
        StdStringFault::kNotTerminated, "its text has no terminator after its 8 characters"},
       {"no terminator on the heap", longText,
-       [](HostString& h, MarkedMemory&) { h.object.size = 43; }, StdStringFault::kNotTerminated,
-       "its text has no terminator after its 43 characters"},
+       [](HostString& h, HostMemory&, RecordingHeap&) { h.Fields().size = 43; },
+       StdStringFault::kNotTerminated, "its text has no terminator after its 43 characters"},
       {"an aligned text off a multiple of 32", alignedText,
-       [](HostString& h, MarkedMemory&) { h.object.text.heap_text += 8; },
+       [](HostString& h, HostMemory&, RecordingHeap&) { h.Fields().text.heap_text += 8; },
        StdStringFault::kAlignedTextMisaligned,
        "its capacity 4207 asks for a text aligned to 32 bytes, and it is not"},
       {"a block 7 bytes before its aligned text", alignedText,
-       [](HostString& h, MarkedMemory&) {
-         const uintptr_t block = reinterpret_cast<uintptr_t>(h.object.text.heap_text) - 7;
-         std::memcpy(h.object.text.heap_text - 8, &block, sizeof block);
+       [](HostString& h, HostMemory& m, RecordingHeap&) {
+         const uintptr_t block = reinterpret_cast<uintptr_t>(h.Fields().text.heap_text) - 7;
+         std::memcpy(m.At(h.block), &block, sizeof block);
        },
        StdStringFault::kAlignedBlockUnknown,
        "its capacity 4207 asks for the address of its block before its text, and none is there"},
       {"a block 40 bytes before its aligned text", alignedText,
-       [](HostString& h, MarkedMemory&) {
-         const uintptr_t block = reinterpret_cast<uintptr_t>(h.object.text.heap_text) - 40;
-         std::memcpy(h.object.text.heap_text - 8, &block, sizeof block);
+       [](HostString& h, HostMemory& m, RecordingHeap&) {
+         const uintptr_t block = reinterpret_cast<uintptr_t>(h.Fields().text.heap_text) - 40;
+         std::memcpy(m.At(h.block), &block, sizeof block);
        },
        StdStringFault::kAlignedBlockUnknown,
        "its capacity 4207 asks for the address of its block before its text, and none is there"},
       {"a block after its aligned text", alignedText,
-       [](HostString& h, MarkedMemory&) {
-         const uintptr_t block = reinterpret_cast<uintptr_t>(h.object.text.heap_text) + 16;
-         std::memcpy(h.object.text.heap_text - 8, &block, sizeof block);
+       [](HostString& h, HostMemory& m, RecordingHeap&) {
+         const uintptr_t block = reinterpret_cast<uintptr_t>(h.Fields().text.heap_text) + 16;
+         std::memcpy(m.At(h.block), &block, sizeof block);
        },
        StdStringFault::kAlignedBlockUnknown,
        "its capacity 4207 asks for the address of its block before its text, and none is there"},
       {"the 8 bytes before an aligned text unreadable", alignedText,
-       [](HostString& h, MarkedMemory& m) {
-         m = MarkedMemory();
-         m.Mark(&h.object, sizeof h.object);
-         m.Mark(h.object.text.heap_text, h.object.capacity + 1);
-       },
+       [](HostString& h, HostMemory& m, RecordingHeap&) { m.Forget(h.block); },
        StdStringFault::kAlignedBlockUnknown,
        "its capacity 4207 asks for the address of its block before its text, and none is there"},
+      {"a heap block smaller than the capacity asks", longText,
+       [](HostString& h, HostMemory&, RecordingHeap& heap) { heap.held[AsPointer(h.block)] = 47; },
+       StdStringFault::kBlockSizeMismatch,
+       "its capacity 47 asks for a block of 48 bytes, and its heap block has 47"},
+      {"an aligned heap block without its extra bytes", alignedText,
+       [](HostString& h, HostMemory&, RecordingHeap& heap) {
+         heap.held[AsPointer(h.block)] = 4208;
+       },
+       StdStringFault::kBlockSizeMismatch,
+       "its capacity 4207 asks for a block of 4247 bytes, and its heap block has 4208"},
       {"libstdc++'s layout of a short text", "Spaceship.exe",
-       [](HostString& h, MarkedMemory&) {
+       [](HostString& h, HostMemory&, RecordingHeap&) {
          LibstdcxxString other{};
-         other.text = reinterpret_cast<char*>(&h.object) + 16;
+         other.text = reinterpret_cast<uint64_t>(h.object()) + 16;
          other.size = 13;
          std::memcpy(other.rest.inline_text, "Spaceship.exe", 14);
-         std::memcpy(&h.object, &other, sizeof other);
+         std::memcpy(&h.Fields(), &other, sizeof other);
        },
        StdStringFault::kSizeAboveCapacity,
        "its size 7595447650856562771 is above its capacity 435811593840"},
-      {"libstdc++'s layout of a long text", longText,
-       [&longText](HostString& h, MarkedMemory&) {
-         LibstdcxxString other{};
-         other.text = h.object.text.heap_text;
-         other.size = longText.size();
-         other.rest.capacity = longText.size();
-         std::memcpy(&h.object, &other, sizeof other);
-       },
+      {"libstdc++'s layout of a long text, 0 left over", kName29, libstdcxx(0, 30),
        StdStringFault::kCapacityBelowInline, "its capacity 0 is below 15"},
+      // Its first 32 bytes, read as a release build's: the text's address is the proxy's,
+      // whose ninth byte ends a text of 8 characters, and the size is taken for the capacity.
+      {"a checked-iterators build's 40 bytes", kName29,
+       [](HostString& h, HostMemory& m, RecordingHeap& heap) {
+         const uintptr_t proxy = m.Place(16);
+         std::memcpy(m.At(proxy), "containr", 8);
+         heap.held[AsPointer(proxy)] = 16;
+         CheckedIteratorsString checked{};
+         checked.proxy = proxy;
+         checked.release = h.Fields();
+         const uint64_t leftOver = 8;  // the rest of the union Microsoft's text pointer is in
+         std::memcpy(checked.release.text.inline_text + 8, &leftOver, sizeof leftOver);
+         std::memcpy(&h.Fields(), &checked, sizeof h.Fields());
+       },
+       StdStringFault::kBlockSizeMismatch,
+       "its capacity 29 asks for a block of 30 bytes, and its heap block has 16"},
   };
-  for (const auto& c : kCases) {
+  // What libstdc++ left over lies between the text's length and 4094: every layout check
+  // passes, and only the block's size tells. Left over 29 over libstdc++'s own block of 30 is
+  // the one it cannot tell: those are the bytes of a sound string of Microsoft's.
+  for (const uint64_t leftover : {29, 64, 4000}) {
+    for (const uint64_t blockBytes : {30, 32}) {
+      if (leftover + 1 == blockBytes) continue;
+      const std::string bytes = std::to_string(blockBytes);
+      cases.push_back(
+          {"libstdc++'s layout, " + std::to_string(leftover) + " left over, a block of " + bytes,
+           kName29, libstdcxx(leftover, blockBytes), StdStringFault::kBlockSizeMismatch,
+           "its capacity " + std::to_string(leftover) + " asks for a block of " +
+               std::to_string(leftover + 1) + " bytes, and its heap block has " + bytes});
+    }
+  }
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    HostString host(c.text);
-    MarkedMemory memory;
-    if (c.fault != StdStringFault::kObjectUnreadable) host.MarkReadable(memory);
-    c.spoil(host, memory);
+    HostMemory memory;
+    HostString host(memory, c.text);
     RecordingHeap heap;
-    if (host.block != nullptr) heap.held.insert(host.block);
+    host.HoldOn(heap);
+    c.spoil(host, memory, heap);
     {
-      const StdStringArgument argument(&host.object, memory, heap);
+      const StdStringArgument argument(host.object(), memory, heap);
       EXPECT_EQ(argument.Fault(), c.fault);
       EXPECT_EQ(argument.Describe(), c.described);
       EXPECT_EQ(argument.Text(), "");
@@ -272,7 +371,7 @@ TEST(StdStringArgument, RefusesWhatIsNotASoundStringAndFreesNothing) {
   }
 
   RecordingHeap heap;
-  const StdStringArgument null(nullptr, MarkedMemory(), heap);
+  const StdStringArgument null(nullptr, HostMemory(), heap);
   EXPECT_EQ(null.Fault(), StdStringFault::kNullObject);
   EXPECT_EQ(null.Describe(), "its address is null");
 }
@@ -287,13 +386,13 @@ TEST(RunWithStdStringArguments, RunsTheSessionWithBothTextsAndDestroysBothOnEver
       "AutoPnPTuning: csv_switch is not a std::string as Microsoft's x64 C++ library lays it "
       "out: its address is null\n";
   const std::string leftName =
-      "AutoPnPTuning: the text of process_name_arg (34 characters) is not in a block of "
-      "ucrtbase.dll's heap, so it stays allocated: a host that does not link the C runtime "
-      "dynamically passes texts of at most 15 characters\n";
+      "AutoPnPTuning: the text of process_name_arg (34 characters) is in no block of the C "
+      "runtime's heap (ucrtbase.dll's or the process heap), so it stays allocated: a host whose "
+      "runtime keeps a heap of its own passes texts of at most 15 characters\n";
   const std::string leftSwitch =
-      "AutoPnPTuning: the text of csv_switch (5000 characters) is not in a block of "
-      "ucrtbase.dll's heap, so it stays allocated: a host that does not link the C runtime "
-      "dynamically passes texts of at most 15 characters\n";
+      "AutoPnPTuning: the text of csv_switch (5000 characters) is in no block of the C runtime's "
+      "heap (ucrtbase.dll's or the process heap), so it stays allocated: a host whose runtime "
+      "keeps a heap of its own passes texts of at most 15 characters\n";
   const struct {
     const char* name;
     std::string processName;
@@ -321,22 +420,23 @@ TEST(RunWithStdStringArguments, RunsTheSessionWithBothTextsAndDestroysBothOnEver
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    HostString name(c.processName);
-    HostString csv(c.csvSwitch);
-    MarkedMemory memory;
-    name.MarkReadable(memory);
-    csv.MarkReadable(memory);
-    if (c.spoilName) name.object.capacity = 3;
+    HostMemory memory;
+    HostString name(memory, c.processName);
+    HostString csv(memory, c.csvSwitch);
+    if (c.spoilName) name.Fields().capacity = 3;
     RecordingHeap heap;
-    if (c.heapHolds) heap.held = {name.block, csv.block};
+    if (c.heapHolds) {
+      name.HoldOn(heap);
+      csv.HoldOn(heap);
+    }
     std::vector<std::pair<std::string, std::string>> calls;
     const auto run = [&](std::string n, std::string s) {
       calls.emplace_back(std::move(n), std::move(s));
       return c.session;
     };
     CapturedConsole console;
-    EXPECT_EQ(RunWithStdStringArguments(&name.object, c.nullSwitch ? nullptr : &csv.object, memory,
-                                        heap, run),
+    EXPECT_EQ(RunWithStdStringArguments(name.object(), c.nullSwitch ? nullptr : csv.object(),
+                                        memory, heap, run),
               c.result);
     EXPECT_EQ(console.Out(), c.out);
     EXPECT_EQ(console.Err(), c.err);
@@ -348,8 +448,8 @@ TEST(RunWithStdStringArguments, RunsTheSessionWithBothTextsAndDestroysBothOnEver
       EXPECT_TRUE(calls.empty());
     }
     std::vector<void*> expected;
-    if (c.heapHolds && !c.spoilName && name.block != nullptr) expected.push_back(name.block);
-    if (c.heapHolds && !c.nullSwitch && csv.block != nullptr) expected.push_back(csv.block);
+    if (c.heapHolds && !c.spoilName && name.block != 0) expected.push_back(AsPointer(name.block));
+    if (c.heapHolds && !c.nullSwitch && csv.block != 0) expected.push_back(AsPointer(csv.block));
     std::vector<void*> freed = heap.freed;
     std::sort(freed.begin(), freed.end());
     std::sort(expected.begin(), expected.end());

@@ -5,10 +5,14 @@
 # every process of its server):
 #   1. no display: no window can be made; the session says so once, runs, and Ctrl-C still
 #      ends it with PrefMax back at 10000;
-#   2. on a display of its own (Xvfb, a free display number): once the session has lowered
-#      PrefMax, `wineboot --end-session --force` sends WM_QUERYENDSESSION and WM_ENDSESSION
-#      to the top-level windows, hidden ones included, and ends the processes; PrefMax must
-#      be back at 10000 in the stand-in's state.
+#   2. on a display of its own (Xvfb, a free display number): the window's own tests
+#      (gearbox_end_session_window_test); then, once the session has lowered PrefMax, what
+#      another process can post or send to the window (gearbox_end_session_poster) ends
+#      neither the window nor the session, and `wineboot --end-session --force` sends
+#      WM_QUERYENDSESSION and WM_ENDSESSION to the top-level windows, hidden ones included,
+#      and ends the processes; PrefMax must be back at 10000 in the stand-in's state; and
+#      again with the stand-in slow to answer a PrefMax read (8 s, beyond the window's 4 s
+#      wait for the teardown), when the window puts PrefMax back itself and says so.
 # The Xvfb server, the wineserver and every Wine process of the test are ended on every way
 # out.
 #   end_session_test.sh WINE_TTY_SCRIPT BIN_DIR NEXACORE_DLL PREFIX
@@ -151,37 +155,91 @@ grep -qF "host: AutoPnPTuning returned 0" "$work/screen" || fail "no display: th
 wine_stop
 rm -f "$work"/*.csv
 
-# 2. A display: the end of the user's session puts PrefMax back.
+# 2. A display: the window in a process of its own (gearbox_end_session_window_test), what
+# another process can send it, the end of the user's session, and a framework that is slow
+# to answer then.
 start_xvfb
 start_wine
-start_game
-(cd "$work" && exec bash "$wine_tty" -o "$work/screen" -s 120x45 -t 180 -- \
-  "$bin/gearbox_end_session_host.exe" game-sim.exe 1) &
-tty_pid=$!
-# Ready once the controller has stepped PrefMax down: the window was made before the
-# framework session was opened.
-deadline=$((SECONDS + 120))
-until [ "$(prefmax)" != "" ] && [ "$(prefmax)" -lt 10000 ]; do
-  if ! kill -0 "$tty_pid" 2>/dev/null || [ $SECONDS -ge $deadline ]; then
-    fail "display: the session did not lower PrefMax within 120 s"
+if ! "$loader" "$bin/gearbox_end_session_window_test.exe" </dev/null >"$work/window-test.log" 2>&1; then
+  echo "FAILED: gearbox_end_session_window_test:"
+  tr -d '\r' <"$work/window-test.log"
+  failed=1
+fi
+wine_stop
+
+# A session of game-sim on the display, once the controller has stepped PrefMax down (the
+# window was made before the framework session was opened); `lowered` is that PrefMax.
+start_display_session() {
+  start_wine
+  start_game
+  (cd "$work" && exec bash "$wine_tty" -o "$work/screen" -s 120x45 -t 180 -- \
+    "$bin/gearbox_end_session_host.exe" game-sim.exe 1) &
+  tty_pid=$!
+  local deadline=$((SECONDS + 120))
+  until [ "$(prefmax)" != "" ] && [ "$(prefmax)" -lt 10000 ]; do
+    if ! kill -0 "$tty_pid" 2>/dev/null || [ $SECONDS -ge $deadline ]; then
+      fail "$1: the session did not lower PrefMax within 120 s"
+      exit 1
+    fi
+    sleep 0.2
+  done
+  lowered=$(prefmax)
+}
+
+# Ends the user's session as the system does; `final` is PrefMax right after, read at once:
+# the teardown (or the restore) must have run before the window answered WM_ENDSESSION. (The
+# end of the session ends game-sim too, and a session without a window would then put
+# PrefMax back on its own, a sample later.) The session's run then ends.
+end_user_session() {
+  "$loader" wineboot --end-session --force </dev/null >"$work/wineboot.log" 2>&1
+  local boot_status=$?
+  final=$(prefmax)
+  wait "$tty_pid"
+  tty_pid=
+  stop_game
+  [ $boot_status -eq 0 ] || fail "$1: wineboot --end-session --force exited with $boot_status: $(cat "$work/wineboot.log")"
+  grep -qF -- "$no_window_line" "$work/screen" && fail "$1: no window was made on the display $DISPLAY"
+  [ "$final" = 10000 ] ||
+    fail "$1: PrefMax is $final after the end of the user's session, expected 10000 (it was $lowered)"
+  wine_stop
+  rm -f "$work"/*.csv
+}
+
+# How often the stand-in was called for an operation or a command text (which holds blanks:
+# `reg query` separates its columns with four).
+calls() {
+  local hex
+  hex=$("$loader" reg query 'HKLM\SOFTWARE\NexaStandin\Calls' </dev/null 2>/dev/null | tr -d '\r' |
+    awk -F '    ' -v name="$1" '$2 == name { print $4 }')
+  [ -n "$hex" ] && printf '%d\n' "$hex"
+}
+
+# What another process can post or send to the window ends neither the window nor the
+# session; the end of the user's session still puts PrefMax back.
+start_display_session "messages from another process"
+poster=$("$loader" "$bin/gearbox_end_session_poster.exe" </dev/null 2>&1 | tr -d '\r')
+[ "$poster" = "poster: 1 windows" ] || fail "messages from another process: the poster said '$poster', expected 'poster: 1 windows'"
+kill -0 "$tty_pid" 2>/dev/null || fail "messages from another process: the session ended"
+[ "$(calls DestroySession)" = "" ] || fail "messages from another process: the session was torn down"
+end_user_session "messages from another process"
+
+# A framework call of the sampling thread that takes longer than the window's wait for the
+# teardown: the window puts PrefMax back itself before it answers.
+get_prefmax='execute-primitive TCPU GET_PERF_PREFERENCE_MAX'
+start_display_session "a slow framework"
+reg add 'HKLM\SOFTWARE\NexaStandin\Faults\CommandDelayMs' /v "$get_prefmax" /t REG_DWORD /d 8000 /f
+begun=$(calls "$get_prefmax")
+deadline=$((SECONDS + 30))
+until [ "$(calls "$get_prefmax")" != "$begun" ]; do
+  if [ $SECONDS -ge $deadline ]; then
+    fail "a slow framework: no PrefMax read began within 30 s of the delay"
     exit 1
   fi
-  sleep 0.2
+  sleep 0.1
 done
-lowered=$(prefmax)
-"$loader" wineboot --end-session --force </dev/null >"$work/wineboot.log" 2>&1
-boot_status=$?
-# Read at once: the teardown must have run before the window answered WM_ENDSESSION. (The
-# end of the session ends game-sim too, and a session without a window would then put
-# PrefMax back on its own, a sample later.)
-final=$(prefmax)
-wait "$tty_pid"
-tty_pid=
-stop_game
-[ $boot_status -eq 0 ] || fail "display: wineboot --end-session --force exited with $boot_status: $(cat "$work/wineboot.log")"
-grep -qF -- "$no_window_line" "$work/screen" && fail "display: no window was made on the display $DISPLAY"
-[ "$final" = 10000 ] ||
-  fail "display: PrefMax is $final after the end of the user's session, expected 10000 (it was $lowered)"
+end_user_session "a slow framework"
+grep -qF "The process ends before the tuning session's teardown: PrefMax put back to 10000" "$work/screen" ||
+  fail "a slow framework: the session did not say that it put PrefMax back itself"
 
-[ $failed -eq 0 ] && echo "the end of the user's session put PrefMax back, and the session said once when it had no window"
+[ $failed -eq 0 ] && echo "the end of the user's session put PrefMax back, also with a slow framework, nothing another process sent reached the session, and the session said once when it had no window"
 exit $failed

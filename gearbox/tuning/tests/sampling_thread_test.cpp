@@ -74,6 +74,20 @@ TEST(SamplingThread, CtrlCEndsAfterTheCurrentSamplesQueries) {
   EXPECT_EQ(rig.Steps(), 2) << "the controller is not called again after Ctrl-C";
 }
 
+// A session that must end at once wakes the sleep; the loop then makes no framework call.
+TEST(SamplingThread, AnEndRequestedBeforeTheSleepEndsTheLoopRightAfterIt) {
+  SamplingRig rig;
+  rig.platform.library.onCall = [&](const std::string& call) {
+    if (call == std::string("Execute ") + kCmdGetPrefMax) rig.exitRequested = true;
+  };
+  rig.Run();
+  EXPECT_EQ(rig.metrics.fpsQueries, 1);
+  EXPECT_EQ(
+      rig.metrics.calls,
+      (std::vector<std::string>{"fwSetMetricsOffset", "fwGetFramesPerSecondData", "fwGetGPUData"}));
+  EXPECT_EQ(rig.Steps(), 1);
+}
+
 TEST(SamplingThread, ShowsOtherStatusesAndStillStepsTheController) {
   SamplingRig rig;
   FakeSample noData;

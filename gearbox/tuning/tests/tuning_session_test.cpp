@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <fstream>
 #include <new>
@@ -399,6 +400,128 @@ TEST(TuningSession, ConsoleEventsThatEndTheProcessWaitForTheTeardown) {
                                            "fwStopStream 4242", "fwShutdown"};
     EXPECT_EQ(LastCalls(rig.callsWhenHandled, tail.size()), tail);
   }
+}
+
+// Shortens how long an event that ends the process waits for the teardown, for one test.
+class ShortEndOfProcessBudget {
+ public:
+  explicit ShortEndOfProcessBudget(std::chrono::milliseconds budget) {
+    SessionState.EndOfProcessBudget = budget;
+  }
+  ~ShortEndOfProcessBudget() { SessionState.EndOfProcessBudget = kEndOfProcessBudget; }
+  ShortEndOfProcessBudget(const ShortEndOfProcessBudget&) = delete;
+  ShortEndOfProcessBudget& operator=(const ShortEndOfProcessBudget&) = delete;
+};
+
+// Every event after which the system ends the process, as the system delivers it.
+const struct {
+  const char* name;
+  std::function<bool()> deliver;  // what the handler returned
+} kEventsThatEndTheProcess[] = {
+    {"Ctrl-Break", [] { return HandleConsoleCtrl(1); }},
+    {"a closed console", [] { return HandleConsoleCtrl(2); }},
+    {"a log-off", [] { return HandleConsoleCtrl(5); }},
+    {"a shutdown", [] { return HandleConsoleCtrl(6); }},
+    {"the end of the user's session",
+     [] {
+       HandleEndSession(true);
+       return false;
+     }},
+};
+
+// The sampling thread is inside a framework call that outlasts the handler's budget (it
+// lasts until the handler has returned): the handler puts PrefMax back itself before it
+// returns, and the controller, once its call comes back, changes PrefMax no more.
+TEST(TuningSession, AnEventThatEndsTheProcessRestoresPrefMaxWhenAFrameworkCallOutlastsIt) {
+  const ShortEndOfProcessBudget budget(std::chrono::milliseconds(20));
+  for (const auto& event : kEventsThatEndTheProcess) {
+    SCOPED_TRACE(event.name);
+    SessionRig rig;
+    rig.EndlessSamples();
+    int prefMaxReads = 0;
+    rig.platform.library.onCall = [&](const std::string& call) {
+      if (call != kExecute + kCmdGetPrefMax || ++prefMaxReads != 2) return;
+      std::thread([&] {
+        rig.handlerResult = event.deliver();
+        rig.prefMaxWhenHandled = rig.platform.library.prefMax;
+        rig.callsWhenHandled = rig.platform.library.calls;
+      }).join();
+    };
+    EXPECT_EQ(rig.Run(), 0);
+    EXPECT_FALSE(rig.handlerResult);
+    EXPECT_EQ(rig.prefMaxWhenHandled, 10000u) << "the process would have ended with it lowered";
+    EXPECT_EQ(LastCalls(rig.callsWhenHandled, 2),
+              (std::vector<std::string>{kExecute + kCmdGetPrefMax, kExecute + kCmdSetPrefMax}));
+    // After the restore: the controller's step sets nothing, and the teardown runs as ever.
+    const std::vector<std::string> tail = {kExecute + kCmdGetPrefMax, kExecute + kCmdSetPrefMax,
+                                           kExecute + kCmdSetPrefMax, "DisconnectSession",
+                                           "DestroySession",          "Uninitialize",
+                                           "fwStopStream 4242",       "fwShutdown"};
+    EXPECT_EQ(LastCalls(rig.platform.library.calls, tail.size()), tail);
+    EXPECT_EQ(rig.platform.library.prefMax, 10000u);
+    EXPECT_EQ(rig.console.Err(), kPrefMaxRestoredLine);
+    const std::string out = rig.console.Out();
+    EXPECT_EQ(out.substr(out.size() - kTeardown.size()), kTeardown);
+  }
+}
+
+// The budget runs out while the teardown itself is putting PrefMax back slowly: the
+// handler's restore waits for it and then finds nothing to do, instead of calling the
+// library beside the teardown's release of it.
+TEST(TuningSession, TheHandlersRestoreNeverRunsBesideTheTeardown) {
+  const ShortEndOfProcessBudget budget(std::chrono::milliseconds(0));
+  SessionRig rig;
+  int prefMaxWrites = 0;
+  rig.platform.library.onCall = [&](const std::string& call) {
+    if (call != kExecute + kCmdSetPrefMax || ++prefMaxWrites != 3) return;
+    // The teardown's write: the handler comes while it lasts.
+    rig.handler = std::thread([&] { rig.handlerResult = HandleConsoleCtrl(2); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  };
+  EXPECT_EQ(rig.Run(), 0);
+  EXPECT_FALSE(rig.handlerResult);
+  EXPECT_EQ(rig.platform.library.Count(kExecute + kCmdSetPrefMax), 3);
+  EXPECT_EQ(
+      LastCalls(rig.platform.library.calls, 6),
+      (std::vector<std::string>{kExecute + kCmdSetPrefMax, "DisconnectSession", "DestroySession",
+                                "Uninitialize", "fwStopStream 4242", "fwShutdown"}));
+  EXPECT_EQ(rig.console.Err(), "");
+}
+
+// A second session while one runs would share the first one's process-wide state: it is
+// refused at once, before it reads anything or calls anyone, and the first goes on.
+TEST(TuningSession, ASecondSessionWhileOneRunsIsRefusedAtOnce) {
+  SessionRig rig;
+  rig.EndlessSamples();
+  // A target that ends, so that a second session that did run would end too.
+  FakeSessionServices second;
+  FakeSample gone;
+  gone.fpsStatus = FW_STATUS_PROCESS_NOT_EXIST;
+  second.metrics.samples = {gone};
+  int32_t secondResult = 0;
+  rig.system.metrics.onCall = [&](const std::string& call) {
+    if (call != "fwGetGPUData") return;
+    std::thread([&] {
+      secondResult =
+          RunTuningSession("Spaceship.exe", "1", second.Services(), rig.platform.session);
+    }).join();
+    HandleConsoleCtrl(0);
+  };
+  EXPECT_EQ(rig.Run(), 0);
+  EXPECT_EQ(secondResult, -1);
+  EXPECT_TRUE(second.calls.empty());
+  EXPECT_TRUE(second.metrics.calls.empty());
+  const std::string out = rig.console.Out();
+  const size_t at = out.find(kSessionRunningLine);
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.find(kConfigLine, at), std::string::npos) << "the second read the configuration";
+  EXPECT_EQ(std::string(kSessionRunningLine),
+            "A tuning session is already running in this process\n");
+  EXPECT_EQ(out.substr(out.size() - kTeardown.size()), kTeardown);
+  EXPECT_EQ(rig.platform.library.Count("CreateSession"), 1);
+  // Once the first has ended, a session runs again.
+  SessionRig next;
+  EXPECT_EQ(next.Run(), 0);
 }
 
 // A sign-out or a shutdown reaches a process with user32.dll through its windows: the

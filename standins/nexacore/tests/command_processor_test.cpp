@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <string>
@@ -17,6 +18,7 @@ struct MemoryStore final : PlatformStore {
   std::map<std::string, std::vector<uint8_t>> bytes;
   std::map<std::string, uint32_t> faults;
   std::map<std::string, uint32_t> commandFaults;
+  std::map<std::string, uint32_t> commandDelays;
   std::map<std::string, uint32_t> calls;
 
   uint32_t Value(const std::string& name, uint32_t fallback) override {
@@ -29,6 +31,7 @@ struct MemoryStore final : PlatformStore {
   }
   uint32_t Fault(const std::string& name) override { return faults[name]; }
   uint32_t CommandFault(const std::string& text) override { return commandFaults[text]; }
+  uint32_t CommandDelayMs(const std::string& text) override { return commandDelays[text]; }
   void Count(const std::string& call) override { ++calls[call]; }
 };
 
@@ -178,6 +181,22 @@ TEST(StandinCommands, ReturnAnInjectedStatusInsteadOfRunning) {
   EXPECT_EQ(Set(store, kSetPrefMax, kTypePrefMax, 3000), 0x4D2u);
   EXPECT_TRUE(store.values.empty());
   EXPECT_EQ(store.calls[kSetPrefMax], 1u);
+}
+
+// A slow service: the delayed command is counted, then answers as ever once the delay has
+// passed; the others answer at once.
+TEST(StandinCommands, ADelayedCommandAnswersAfterItsDelay) {
+  MemoryStore store;
+  store.values[kPrefMax] = 9412;
+  store.commandDelays[kGetPrefMax] = 50;
+  const auto start = std::chrono::steady_clock::now();
+  uint32_t value = 0;
+  EXPECT_EQ(Get(store, kGetPrefMax, kTypePrefMax, value), 0u);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+  EXPECT_EQ(value, 9412u);
+  EXPECT_EQ(store.calls[kGetPrefMax], 1u);
+  EXPECT_EQ(Set(store, kSetPrefMax, kTypePrefMax, 10000), 0u);
+  EXPECT_EQ(store.values[kPrefMax], 10000u);
 }
 
 }  // namespace

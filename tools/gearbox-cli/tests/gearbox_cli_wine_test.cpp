@@ -235,7 +235,8 @@ TEST(GearboxCli, RefusesBadArgumentsWithUsage) {
 }
 
 // The replay of the kept log of a real session, by a copy of gearbox-cli.exe in a folder
-// without gearbox.dll: the replay needs no library.
+// without gearbox.dll: the replay needs no library. The same log cut short is replayed up
+// to its last whole row; an endless file is refused at its first line.
 TEST(GearboxCli, ReplaysARealSessionsLogWithoutGearbox) {
   char temp[MAX_PATH] = {};
   ::GetTempPathA(MAX_PATH, temp);
@@ -256,25 +257,32 @@ TEST(GearboxCli, ReplaysARealSessionsLogWithoutGearbox) {
   const std::string data = std::string(GEARBOX_CLI_REPLAY_DATA) + "\\";
   const std::string log = data + gearbox_cli::kRealLog;
   const std::string missing = folder + "\\missing.csv";
+  // Linux's endless file, through Wine's drive Z:.
+  const std::string zeros = "Z:\\dev\\zero";
   const struct {
     std::string arguments;
     uint32_t exitCode;
+    const char* samples;  // the samples line of the report, null for none
     std::string outPart;
     std::string err;
   } kCases[] = {
-      {"\"" + log + "\" \"" + data + gearbox_cli::kRealConfig + "\"", 0,
+      {"\"" + log + "\" \"" + data + gearbox_cli::kRealConfig + "\"", 0, "\nsamples: 278\n",
        "\ndecisions that differ: 0\nfirst difference: none\nfinal PrefMax: replayed 10000, "
        "recorded 10000\n",
        ""},
-      {"\"" + log + "\" \"" + data + gearbox_cli::kOspreyConfig + "\"", 0,
+      {"\"" + log + "\" \"" + data + gearbox_cli::kOspreyConfig + "\"", 0, "\nsamples: 278\n",
        "\nfirst difference: sample 1 (line 2)\nfinal PrefMax: replayed 10000, recorded 10000\n",
        ""},
-      {"\"" + cut + "\" \"" + data + gearbox_cli::kRealConfig + "\"", 65, "",
+      {"\"" + cut + "\" \"" + data + gearbox_cli::kRealConfig + "\"", 0, "\nsamples: 277\n",
+       "\ndecisions that differ: 0\nfirst difference: none\n",
        "gearbox-cli: replay: " + cut +
-           ":279: malformed row: the line has no line end (a log cut "
-           "short?)\n"},
-      {"\"" + missing + "\" \"" + data + gearbox_cli::kRealConfig + "\"", 66, "",
+           ":279: the last row has no line end (a log cut short?) and is left out\n"},
+      {"\"" + missing + "\" \"" + data + gearbox_cli::kRealConfig + "\"", 66, nullptr, "",
        "gearbox-cli: replay: cannot read " + missing + ": No such file or directory\n"},
+      {zeros + " \"" + data + gearbox_cli::kRealConfig + "\"", 65, nullptr, "",
+       "gearbox-cli: replay: " + zeros +
+           ":1: foreign CSV, not a tuning log: the first line is longer than 1024 characters; a "
+           "tuning log begins with its header line\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.arguments);
@@ -283,7 +291,7 @@ TEST(GearboxCli, ReplaysARealSessionsLogWithoutGearbox) {
     ASSERT_TRUE(result.started) << "the child did not start: error " << result.startError;
     EXPECT_EQ(result.exitCode, c.exitCode);
     EXPECT_EQ(result.err, c.err);
-    if (c.outPart.empty()) {
+    if (c.samples == nullptr) {
       EXPECT_EQ(result.out, "");
     } else {
       EXPECT_EQ(result.out.rfind(
@@ -291,7 +299,7 @@ TEST(GearboxCli, ReplaysARealSessionsLogWithoutGearbox) {
                     "how the game would have answered another PrefMax is not modelled\n",
                     0),
                 0u);
-      EXPECT_NE(result.out.find("\nsamples: 278\n"), std::string::npos);
+      EXPECT_NE(result.out.find(c.samples), std::string::npos) << result.out;
       EXPECT_NE(result.out.find(c.outPart), std::string::npos) << result.out;
     }
   }

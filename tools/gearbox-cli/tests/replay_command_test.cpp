@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ios>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 #include "replay_data.h"
@@ -190,6 +192,58 @@ TEST_F(ReplayCommand, RefusesWhatItCannotReplayWithItsExitCode) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, c.err);
   }
+}
+
+// A log whose session ended while it wrote a row: the whole rows are replayed, and the cut
+// row is named on standard error and left out.
+TEST_F(ReplayCommand, ReplaysTheWholeRowsOfALogCutShort) {
+  const std::string full = kFloorLog;
+  const std::string log = Write("game-sim.exe_1.csv", full.substr(0, full.size() - 20));
+  const Result result =
+      Run(log, Write("pnp_conf.json", "[" + Entry("game-sim.exe", "kestrel") + "]"));
+  EXPECT_EQ(result.code, 0);
+  EXPECT_EQ(result.err,
+            "gearbox-cli: replay: " + log +
+                ":6: the last row has no line end (a log cut short?) and is left out\n");
+  EXPECT_NE(result.out.find("\nsamples: 4\ndecisions that match: 4\n"), std::string::npos)
+      << result.out;
+}
+
+// A file of any size and content gets an error of a few lines: one line of text without a
+// line end, megabytes long, is foreign without being quoted whole.
+TEST_F(ReplayCommand, AnyFileGetsAShortError) {
+  const std::string config = Write("pnp_conf.json", "[" + Entry("game-sim.exe", "kestrel") + "]");
+  const std::string oneLine = Write("one-line.csv", std::string(5 << 20, 'x'));
+  const Result result = Run(oneLine, config);
+  EXPECT_EQ(result.code, kExitDataError);
+  EXPECT_EQ(result.err, "gearbox-cli: replay: " + oneLine +
+                            ":1: foreign CSV, not a tuning log: the first line is longer than 1024 "
+                            "characters; a tuning log begins with its header line\n");
+  EXPECT_EQ(result.out, "");
+  // A folder opens on Linux and fails at its first read; Windows refuses to open it.
+  const std::string folder = PathOf("");
+  const Result notAFile = Run(folder, config);
+  EXPECT_EQ(notAFile.code, kExitNoInput);
+  EXPECT_EQ(notAFile.err.rfind("gearbox-cli: replay: cannot read " + folder, 0), 0u)
+      << notAFile.err;
+  EXPECT_EQ(notAFile.out, "");
+}
+
+// The report cannot be written: the failure is an internal fault with its own exit code.
+TEST_F(ReplayCommand, AStandardExceptionIsAnInternalFault) {
+  class RefusingBuffer final : public std::streambuf {
+   protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+  };
+  RefusingBuffer refusing;
+  std::ostream out(&refusing);
+  out.exceptions(std::ios::badbit);
+  std::ostringstream err;
+  const int code =
+      RunReplay(Write("game-sim.exe_1.csv", kFloorLog),
+                Write("pnp_conf.json", "[" + Entry("game-sim.exe", "kestrel") + "]"), out, err);
+  EXPECT_EQ(code, kExitSoftware);
+  EXPECT_EQ(err.str().rfind("gearbox-cli: replay: internal fault: ", 0), 0u) << err.str();
 }
 
 TEST(ReplayLogName, GivesTheTargetOfAName) {

@@ -1,5 +1,6 @@
-// Reading a tuning log back: what gearbox writes is read whole, and every other file is
-// refused at its line with what is wrong.
+// Reading a tuning log back: what gearbox writes is read whole, a log cut short up to its
+// last whole row, and every other file is refused at its line with what is wrong, quoting
+// no more than an excerpt of it.
 #include "replay_log.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "tuning/csv_log.h"
@@ -16,6 +18,11 @@ namespace gearbox_cli {
 namespace {
 
 const std::string kHeader = gearbox::kCsvHeader;
+
+TuningLog Read(const std::string& text) {
+  std::istringstream in(text);
+  return ReadTuningLog(in);
+}
 
 TEST(ReplayLog, ReadsWhatTheControllersLogWriterWrites) {
   // Rows made by gearbox's own writer, one of each decision text and the extreme values.
@@ -39,7 +46,7 @@ TEST(ReplayLog, ReadsWhatTheControllersLogWriterWrites) {
   text << kHeader;
   for (const auto& r : kRows) gearbox::WriteCsvRow(text, r.row);
 
-  const TuningLog log = ReadTuningLog(text.str());
+  const TuningLog log = Read(text.str());
   ASSERT_TRUE(log.ok) << log.error.line << ": " << log.error.what;
   ASSERT_EQ(log.samples.size(), std::size(kRows));
   for (size_t i = 0; i < std::size(kRows); ++i) {
@@ -57,13 +64,17 @@ TEST(ReplayLog, TakesLinesEndedAsTextModeStoresThemAndAHeaderAlone) {
       "old_state(0)->new_state(1):action OK:before_pref_max=10000after_pref_max=9804";
   std::string crlf = kHeader;
   crlf.insert(crlf.size() - 1, "\r");
-  const TuningLog log = ReadTuningLog(crlf + row + "\r\n" + row + "\n");
+  const TuningLog log = Read(crlf + row + "\r\n" + row + "\n");
   ASSERT_TRUE(log.ok) << log.error.what;
   EXPECT_EQ(log.samples.size(), 2u);
 
-  const TuningLog empty = ReadTuningLog(kHeader);
-  ASSERT_TRUE(empty.ok) << empty.error.what;
-  EXPECT_TRUE(empty.samples.empty());
+  // A header alone, with its line end or cut before it.
+  for (const std::string& text : {kHeader, kHeader.substr(0, kHeader.size() - 1)}) {
+    const TuningLog empty = Read(text);
+    ASSERT_TRUE(empty.ok) << empty.error.what;
+    EXPECT_TRUE(empty.samples.empty());
+    EXPECT_EQ(empty.cutShortLine, 0u);
+  }
 }
 
 TEST(ReplayLog, RefusesAForeignHeaderNamingTheColumn) {
@@ -91,7 +102,7 @@ TEST(ReplayLog, RefusesAForeignHeaderNamingTheColumn) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
-    const TuningLog log = ReadTuningLog(c.text);
+    const TuningLog log = Read(c.text);
     ASSERT_FALSE(log.ok);
     EXPECT_EQ(log.error.kind, LogError::Kind::Foreign);
     EXPECT_EQ(log.error.line, 1u);
@@ -162,18 +173,98 @@ TEST(ReplayLog, RefusesAMalformedRowAtItsLine) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.row);
-    const TuningLog log = ReadTuningLog(kHeader + good + "\n" + c.row + "\n" + good + "\n");
+    const TuningLog log = Read(kHeader + good + "\n" + c.row + "\n" + good + "\n");
     ASSERT_FALSE(log.ok);
     EXPECT_EQ(log.error.kind, LogError::Kind::Malformed);
     EXPECT_EQ(log.error.line, 3u);
     EXPECT_EQ(log.error.what, c.what);
   }
+}
 
-  const TuningLog cut = ReadTuningLog(kHeader + good + "\n" + good.substr(0, 30));
-  ASSERT_FALSE(cut.ok);
-  EXPECT_EQ(cut.error.kind, LogError::Kind::Malformed);
-  EXPECT_EQ(cut.error.line, 3u);
-  EXPECT_EQ(cut.error.what, "the line has no line end (a log cut short?)");
+// A session ended while it wrote a row: the whole rows are read and the cut one is left out,
+// its line kept. A row with its "\r" but without its "\n" is cut short too.
+TEST(ReplayLog, ReadsTheWholeRowsOfALogCutShort) {
+  const std::string row =
+      "0, 1,83,82.5,1,94,9804,9804,old_state(1)->new_state(4):NO_ACTION/NO_CHANGE";
+  for (const std::string& cutRow : {row.substr(0, 30), row + "\r", std::string("0")}) {
+    SCOPED_TRACE(cutRow);
+    const TuningLog log = Read(kHeader + row + "\n" + row + "\r\n" + cutRow);
+    ASSERT_TRUE(log.ok) << log.error.what;
+    EXPECT_EQ(log.samples.size(), 2u);
+    EXPECT_EQ(log.cutShortLine, 4u);
+  }
+  const TuningLog whole = Read(kHeader + row + "\n");
+  ASSERT_TRUE(whole.ok);
+  EXPECT_EQ(whole.cutShortLine, 0u);
+}
+
+// Whatever the file holds, no more than a line of the longest a log can have is kept, and a
+// message quotes an excerpt of it with control characters escaped.
+TEST(ReplayLog, KeepsNoMoreThanALineAndQuotesAnExcerpt) {
+  const std::string row =
+      "0, 1,83,82.5,1,94,9804,9804,old_state(1)->new_state(4):NO_ACTION/NO_CHANGE\n";
+  const std::string limit = std::to_string(kMaxLogLineCharacters);
+  const std::string tooLong =
+      "the line is longer than " + limit + " characters, which no row of a tuning log is";
+  const struct {
+    const char* name;
+    std::string text;
+    LogError::Kind kind;
+    size_t line;
+    std::string what;
+  } kCases[] = {
+      {"a first line of NULs, as /dev/zero gives", std::string(50000, '\0'),
+       LogError::Kind::Foreign, 1,
+       "the first line is longer than " + limit +
+           " characters; a tuning log begins with its header line"},
+      {"a row longer than the limit", kHeader + row + std::string(kMaxLogLineCharacters + 1, '7'),
+       LogError::Kind::Malformed, 3, tooLong},
+      {"a row of the limit and its CR LF, one character more",
+       kHeader + std::string(kMaxLogLineCharacters + 1, '7') + "\r\n", LogError::Kind::Malformed, 2,
+       tooLong},
+      {"a long first column", std::string(200, 'T') + ",FPS_Valid\n", LogError::Kind::Foreign, 1,
+       "column 1 is \"" + std::string(kMaxQuotedCharacters, 'T') +
+           "\"... (200 characters) where a tuning log has \"TimeStamp\""},
+      {"control characters", std::string("Time\x1B[2J\x7F\0,x\n", 13), LogError::Kind::Foreign, 1,
+       "column 1 is \"Time\\x1B[2J\\x7F\\x00\" where a tuning log has \"TimeStamp\""},
+      {"a long Action", kHeader + "0, 1,83,82.5,1,94,9804,9804," + std::string(300, 'A') + "\n",
+       LogError::Kind::Malformed, 2,
+       "Action is not a decision text of the controller: \"" +
+           std::string(kMaxQuotedCharacters, 'A') + "\"... (300 characters)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const TuningLog log = Read(c.text);
+    ASSERT_FALSE(log.ok);
+    EXPECT_EQ(log.error.kind, c.kind);
+    EXPECT_EQ(log.error.line, c.line);
+    EXPECT_EQ(log.error.what, c.what);
+  }
+  // The limit itself is a line that is read.
+  const TuningLog atLimit = Read(kHeader + std::string(kMaxLogLineCharacters, '7') + "\r\n");
+  ASSERT_FALSE(atLimit.ok);
+  EXPECT_EQ(atLimit.error.what, "1 fields, a row of a tuning log has 9");
+}
+
+// A stream that fails while a line is read (the file's read failed) is no log of any kind.
+TEST(ReplayLog, AStreamThatFailsIsUnreadableAtItsLine) {
+  class FailingAfterText final : public std::stringbuf {
+   public:
+    explicit FailingAfterText(const std::string& text) : std::stringbuf(text) {}
+
+   protected:
+    int_type underflow() override {
+      const int_type next = std::stringbuf::underflow();
+      if (traits_type::eq_int_type(next, traits_type::eof())) throw std::runtime_error("EIO");
+      return next;
+    }
+  };
+  FailingAfterText buffer(kHeader + "0, 1,83");
+  std::istream in(&buffer);
+  const TuningLog log = ReadTuningLog(in);
+  ASSERT_FALSE(log.ok);
+  EXPECT_EQ(log.error.kind, LogError::Kind::Unreadable);
+  EXPECT_EQ(log.error.line, 2u);
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ const gearbox::TuningConfig kKestrel = Model(2350, 196);
 const gearbox::TuningConfig kOsprey = Model(2500, 208);
 
 std::vector<LoggedSample> Read(const std::string& text) {
-  const TuningLog log = ReadTuningLog(text);
+  std::istringstream in(text);
+  const TuningLog log = ReadTuningLog(in);
   EXPECT_TRUE(log.ok) << log.error.line << ": " << log.error.what;
   return log.samples;
 }

@@ -1,6 +1,8 @@
 // The C runtime's heap as the host uses it: the Universal C Runtime's (ucrt_heap.cpp, a host
-// linked as Microsoft's default project settings link it) or a heap of the host's own
-// (private_heap.cpp, the heap of a host with its C runtime linked statically).
+// linked as Microsoft's default project settings link it), the process heap
+// (process_heap.cpp, which on Windows is that runtime's heap too, linked dynamically or
+// statically), or a heap of the host's own (own_heap.cpp, as that of a runtime with a heap
+// of its own).
 #pragma once
 
 #include <stddef.h>

@@ -4,10 +4,12 @@
 //
 //   gearbox_msvc_host LAYOUT NAME CSV
 //
-// LAYOUT "msvc": both strings as Microsoft's library builds them. LAYOUT "libstdcxx-name":
-// the name as MinGW's libstdc++ lays out std::string (what a host built for the old
-// declaration passed), the switch as Microsoft's. Arguments in double quotes may hold
-// blanks; there are no escapes. Output lines:
+// LAYOUT "msvc": both strings as Microsoft's library builds them. LAYOUT
+// "libstdcxx-name[:LEFTOVER]": the name as MinGW's libstdc++ lays out std::string (what a
+// host built for the old declaration passed) over the text the host built, its last 8 bytes,
+// which libstdc++ never writes, holding LEFTOVER (0 when not given), the switch as
+// Microsoft's. Arguments in double quotes may hold blanks; there are no escapes. Output
+// lines:
 //   host: AutoPnPTuning returned N
 //   host: the block of process_name_arg was freed|kept     (a long name only)
 //   host: the block of csv_switch was freed|kept           (a long switch only)
@@ -104,12 +106,32 @@ bool Equal(const Argument& argument, const char* text) {
   return text[i] == '\0';
 }
 
+constexpr char kLibstdcxxLayout[] = "libstdcxx-name";
+
+// The leftover of a layout argument "libstdcxx-name[:LEFTOVER]"; false for another argument.
+bool LibstdcxxLeftover(const Argument& argument, uint64_t& leftover) {
+  size_t i = 0;
+  for (; kLibstdcxxLayout[i] != '\0'; ++i) {
+    if (i == argument.length || argument.text[i] != kLibstdcxxLayout[i]) return false;
+  }
+  leftover = 0;
+  if (i == argument.length) return true;
+  if (argument.text[i] != ':' || ++i == argument.length) return false;
+  for (; i < argument.length; ++i) {
+    if (argument.text[i] < '0' || argument.text[i] > '9') return false;
+    leftover = leftover * 10 + static_cast<uint64_t>(argument.text[i] - '0');
+  }
+  return true;
+}
+
 // libstdc++'s std::string on x64: the text's address, the size, then the text in place (up
-// to 15 characters) or the capacity. Built over the text of `from`, which keeps owning it.
+// to 15 characters) or the capacity and 8 bytes left as they were. Built over the text of
+// `from`, which keeps owning it.
 struct LibstdcxxString {
-  explicit LibstdcxxString(const HostString& from) : text(from.Text()), size(from.size) {
+  LibstdcxxString(const HostString& from, uint64_t leftover) : text(from.Text()), size(from.size) {
     if (size > HostString::kInlineCapacity) {
-      rest.capacity = size;
+      rest.heap.capacity = size;
+      rest.heap.leftover = leftover;
       return;
     }
     for (size_t i = 0; i <= size; ++i) rest.inline_text[i] = text[i];
@@ -120,7 +142,10 @@ struct LibstdcxxString {
   uint64_t size;
   union {
     char inline_text[16];
-    uint64_t capacity;
+    struct {
+      uint64_t capacity;
+      uint64_t leftover;
+    } heap;
   } rest{};
 };
 static_assert(sizeof(LibstdcxxString) == 32);
@@ -134,9 +159,10 @@ void TellBlock(const char* name, const void* block) {
 
 uint32_t Run() {
   Argument arguments[kArguments];
+  uint64_t leftover = 0;
   if (!ReadCommandLine(arguments) ||
-      (!Equal(arguments[1], "msvc") && !Equal(arguments[1], "libstdcxx-name"))) {
-    Write("usage: gearbox_msvc_host msvc|libstdcxx-name NAME CSV\n");
+      (!Equal(arguments[1], "msvc") && !LibstdcxxLeftover(arguments[1], leftover))) {
+    Write("usage: gearbox_msvc_host msvc|libstdcxx-name[:LEFTOVER] NAME CSV\n");
     return kExitUsage;
   }
   void* gearbox = LoadLibraryW(L"gearbox.dll");
@@ -161,7 +187,7 @@ uint32_t Run() {
                                              static_cast<HostString&&>(csv));
   } else {
     // The name stays the host's: what is passed only points at its text.
-    LibstdcxxString libstdcxx(name);
+    LibstdcxxString libstdcxx(name, leftover);
     using Tune = int32_t (*)(LibstdcxxString*, HostString);
     result = reinterpret_cast<Tune>(address)(&libstdcxx, static_cast<HostString&&>(csv));
   }
