@@ -74,12 +74,12 @@ wxs=$out/lumora-$version.wxs
 msi=$out/Lumora-$version-x64$suffix.msi
 VERSION=$version COMPONENTS=$components REFS=$refs \
   GUID_SERVICE=$(guid service) GUID_CONTROL=$(guid control) GUID_SIDE_FILES=$(guid side-files) \
-  GUID_SETTINGS=$(guid settings) UPGRADE_CODE=$(guid upgrade) \
+  GUID_SETTINGS=$(guid settings) GUID_MAKER_FOLDER=$(guid maker-folder) UPGRADE_CODE=$(guid upgrade) \
   awk '{
     gsub(/@VERSION@/, ENVIRON["VERSION"])
     gsub(/@UPGRADE_CODE@/, ENVIRON["UPGRADE_CODE"]); gsub(/@GUID_SERVICE@/, ENVIRON["GUID_SERVICE"])
     gsub(/@GUID_CONTROL@/, ENVIRON["GUID_CONTROL"]); gsub(/@GUID_SIDE_FILES@/, ENVIRON["GUID_SIDE_FILES"])
-    gsub(/@GUID_SETTINGS@/, ENVIRON["GUID_SETTINGS"])
+    gsub(/@GUID_SETTINGS@/, ENVIRON["GUID_SETTINGS"]); gsub(/@GUID_MAKER_FOLDER@/, ENVIRON["GUID_MAKER_FOLDER"])
     if ($0 == "@SDK_COMPONENTS@") { printf "%s", ENVIRON["COMPONENTS"]; next }
     if ($0 == "@SDK_REFS@") { printf "%s", ENVIRON["REFS"]; next }
     print

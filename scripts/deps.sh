@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libyuv-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
   tmux gnuplot-nox xvfb git
+  wixl msitools osslsigncode openssl
 )
 
 missing=()

@@ -31,6 +31,7 @@ check() {  # check WHAT COMMAND...: runs COMMAND, says WHAT with its outcome
   if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=1; fi
 }
 W() { "$WINE_LOADER" "$@" 2>/dev/null | tr -d '\r'; }
+quietly() { "$WINE_LOADER" "$@" >/dev/null 2>&1; }
 prefix=$work/wine
 program_files="$prefix/drive_c/Program Files/Norvane"
 rm -rf "$work"
@@ -83,10 +84,11 @@ streams_with_effects() {
 value() { W reg query 'HKLM\SOFTWARE\Norvane\Display\DMFT' /v "$1" | awk -v name="$1" '$1 == name { print $2 " " $3 }'; }
 
 wine_start "$prefix" package_test || exit 1
-W wineboot -i >/dev/null
+# The installer needs the prefix's setup done; its processes keep any stream open.
+"$WINE_LOADER" wineboot -i </dev/null >/dev/null 2>&1
 
 # 2. The install.
-check "msiexec /i of $version" W msiexec /i "$(windows_path "$first")" /qn
+check "msiexec /i of $version" quietly msiexec /i "$(windows_path "$first")" /qn
 for file in lumorahost.exe lumora-ctl.exe KoExpVima.dll KoExpVimaStandin.dll dmft.cfg KoWallpapers.png; do
   check "installed: $file" test -f "$program_files/Lumora/$file"
 done
@@ -104,20 +106,25 @@ check "the selection is 0" test "$(value KoSDKEffectEnum)" = "REG_DWORD 0x0"
 check "kelpie_Dbg is 0" test "$(value kelpie_Dbg)" = "REG_DWORD 0x0"
 boot_again
 check "the service runs under the control manager" running
-check "lumora-ctl effects blur=2" W "$bin/lumora-ctl.exe" effects blur=2
+check "lumora-ctl effects blur=2" quietly "$bin/lumora-ctl.exe" effects blur=2
 check "dmft-sim gets processed frames, every answer whole" streams_with_effects
 
 # 3. The upgrade.
-check "msiexec /i of $newer over $version" W msiexec /i "$(windows_path "$second")" /qn
+check "msiexec /i of $newer over $version" quietly msiexec /i "$(windows_path "$second")" /qn
 check "the selection is kept" test "$(value KoSDKEffectEnum)" = "REG_DWORD 0x21"
-check "the installed lumora-ctl is $newer" test "$(W "$program_files/Lumora/lumora-ctl.exe" --version)" = "lumora-ctl $newer"
+installed_versions() {
+  W reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall' /s |
+    awk '/^HKEY/ { name = ""; version = "" } $1 == "DisplayName" { name = $3 } $1 == "DisplayVersion" { version = $3 }
+         name == "Lumora" && version != "" { print version; name = "" }'
+}
+check "the product installed is $newer, and only it" test "$(installed_versions)" = "$newer"
 check "one product installed" test "$(find "$program_files" -name lumorahost.exe | wc -l)" = 1
 boot_again
 check "the service runs again" running
 check "dmft-sim gets processed frames after the upgrade" streams_with_effects
 
 # 4. The removal.
-check "msiexec /x" W msiexec /x "$(windows_path "$second")" /qn
+check "msiexec /x" quietly msiexec /x "$(windows_path "$second")" /qn
 check "no file left" test ! -e "$program_files"
 check "no service left" bash -c "! '$WINE_LOADER' reg query '$service_key' >/dev/null 2>&1"
 for source in 'Lumora Service' LumoraSvc; do
