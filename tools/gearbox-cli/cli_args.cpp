@@ -24,6 +24,7 @@ const char kUsage[] =
     "                           log's; open loop: the recorded utilisation is replayed, the\n"
     "                           game's answer to another PrefMax is not modelled\n"
     "  --help                   this text\n"
+    "  --version                gearbox-cli's version\n"
     "The exit status is the result of the gearbox function (-1 shows as 255); replay\n"
     "exits with 0, 65 for a malformed or foreign log, 66 for a file it cannot read, 70 for\n"
     "an internal fault, 78 for a configuration a session would refuse. 64: a bad command\n"
@@ -61,6 +62,12 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
   if (group == "--help" || group == "-h" || group == "help") {
     if (args.size() != 1) return Fail("--help takes no arguments");
     return ParseResult{true, Command{}, ""};
+  }
+  if (group == "--version") {
+    if (args.size() != 1) return Fail("--version takes no arguments");
+    ParseResult version{true, {}, ""};
+    version.command.action = Action::Version;
+    return version;
   }
 
   ParseResult result{true, {}, ""};

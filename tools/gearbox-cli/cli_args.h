@@ -10,6 +10,7 @@ namespace gearbox_cli {
 
 enum class Action {
   Help,
+  Version,
   PrefMaxGet,
   PrefMaxSet,
   PowerLimitGet,

@@ -44,6 +44,7 @@ const char* ExportName(Action action) {
     case Action::Tune:
       return "AutoPnPTuning";
     case Action::Help:
+    case Action::Version:
     case Action::Replay:
       break;
   }
@@ -105,6 +106,7 @@ int Run(const gearbox_cli::Command& command, FARPROC address) {
       break;
     }
     case Action::Help:
+    case Action::Version:
     case Action::Replay:
       break;
   }
@@ -122,6 +124,10 @@ int main(int argc, char** argv) {
   }
   if (parsed.command.action == Action::Help) {
     std::fputs(gearbox_cli::kUsage, stdout);
+    return 0;
+  }
+  if (parsed.command.action == Action::Version) {
+    std::printf("gearbox-cli %s\n", LUMORA_VERSION);
     return 0;
   }
   if (parsed.command.action == Action::Replay) {

@@ -2,11 +2,11 @@
 #include "engine/setup/sdk_recovery.h"
 
 #include "diagnostics/log_message.h"
+#include "engine/bringup/recovery_timer.h"
 #include "engine/bringup/sdk_bringup.h"
 #include "engine/engine_state.h"
 #include "engine/setup/effect_setups.h"
 #include "engine/setup/idle_token_hold.h"
-#include "engine/bringup/recovery_timer.h"
 #include "engine/setup/setup_thread.h"
 
 namespace engine {
@@ -56,9 +56,10 @@ void RecoverSdk(const SetupRun& run) {
                                std::nullopt);
       if (hold.Result() == IdleTokenHold::Outcome::StopRequested) return;
       if (hold.Result() == IdleTokenHold::Outcome::TimedOut) {
-        LogMessageA("%s, the processing thread's idle signal cannot be waited for: KoSDK stays "
-                    "down.\n",
-                    kRecovery);
+        LogMessageA(
+            "%s, the processing thread's idle signal cannot be waited for: KoSDK stays "
+            "down.\n",
+            kRecovery);
         return;
       }
       ForgetKoSDK(state.Sdk);

@@ -115,7 +115,8 @@ TEST(LumorahostImage, EntriesReadAsTheirTwoStringsAndTheVersionIsSet) {
   ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize));
   // The project's version, in the fixed part and in words.
   const std::string version = LUMORA_VERSION;
-  const unsigned major = std::stoul(version), minor = std::stoul(version.substr(version.find('.') + 1));
+  const unsigned major = std::stoul(version),
+                 minor = std::stoul(version.substr(version.find('.') + 1));
   EXPECT_EQ(fixed->dwFileVersionMS, (major << 16) | minor);
   wchar_t* words = nullptr;
   UINT wordsSize = 0;

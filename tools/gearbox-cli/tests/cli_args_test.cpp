@@ -14,6 +14,7 @@ TEST(CliArgs, ParsesEverySubCommand) {
     uint32_t value;
   } kCases[] = {
       {{"--help"}, Action::Help, 0, 0},
+      {{"--version"}, Action::Version, 0, 0},
       {{"prefmax", "get"}, Action::PrefMaxGet, 0, 0},
       {{"prefmax", "set", "2100"}, Action::PrefMaxSet, 0, 2100},
       {{"pl", "get", "1"}, Action::PowerLimitGet, 1, 0},
@@ -64,6 +65,7 @@ TEST(CliArgs, RefusesWhatItCannotRunExactly) {
       {{"tune"}, "unknown command: tune"},
       {{"tune", "a.exe", "1", "x"}, "unknown command: tune a.exe 1 x"},
       {{"--help", "x"}, "--help takes no arguments"},
+      {{"--version", "x"}, "--version takes no arguments"},
       {{"replay", "a.csv"}, "unknown command: replay a.csv"},
       {{"replay", "a.csv", "b.json", "c"}, "unknown command: replay a.csv b.json c"},
   };
