@@ -72,11 +72,14 @@ done
 
 wxs=$out/lumora-$version.wxs
 msi=$out/Lumora-$version-x64$suffix.msi
-VERSION=$version COMPONENTS=$components REFS=$refs \
+IFS=. read -r major minor patch <<<"$version"
+[[ "$major.$minor.$patch" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] ||
+  { echo "package: the version $version is not MAJOR.MINOR.PATCH" >&2; exit 1; }
+VERSION=$version NEXT_PATCH_VERSION=$major.$minor.$((patch + 1)) COMPONENTS=$components REFS=$refs \
   GUID_SERVICE=$(guid service) GUID_CONTROL=$(guid control) GUID_SIDE_FILES=$(guid side-files) \
   GUID_SETTINGS=$(guid settings) GUID_MAKER_FOLDER=$(guid maker-folder) UPGRADE_CODE=$(guid upgrade) \
   awk '{
-    gsub(/@VERSION@/, ENVIRON["VERSION"])
+    gsub(/@VERSION@/, ENVIRON["VERSION"]); gsub(/@NEXT_PATCH_VERSION@/, ENVIRON["NEXT_PATCH_VERSION"])
     gsub(/@UPGRADE_CODE@/, ENVIRON["UPGRADE_CODE"]); gsub(/@GUID_SERVICE@/, ENVIRON["GUID_SERVICE"])
     gsub(/@GUID_CONTROL@/, ENVIRON["GUID_CONTROL"]); gsub(/@GUID_SIDE_FILES@/, ENVIRON["GUID_SIDE_FILES"])
     gsub(/@GUID_SETTINGS@/, ENVIRON["GUID_SETTINGS"]); gsub(/@GUID_MAKER_FOLDER@/, ENVIRON["GUID_MAKER_FOLDER"])

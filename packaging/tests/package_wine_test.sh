@@ -5,8 +5,9 @@
 #   2. msiexec /i: the files in C:\Program Files\Norvane\Lumora, the service registered as
 #      -install registers it, its event sources, the effects key with 0 and 0; the service
 #      running under the control manager and answering dmft-sim with effects;
-#   3. msiexec /i of the newer package: it replaces the older in place and keeps the
-#      selection; the service runs the newer programs and answers with effects;
+#   3. msiexec /i of another build of the same version, then of the newer package: each
+#      replaces the one installed in place and keeps the selection; an older package is
+#      refused; the service runs the newer programs and answers with effects;
 #   4. msiexec /x: no file, service, event source or value of the package left.
 # Wine's installer registers a service in the registry but not with the running control
 # manager, which then cannot start or open it until the prefix boots again: the test boots
@@ -109,15 +110,23 @@ check "the service runs under the control manager" running
 check "lumora-ctl effects blur=2" quietly "$bin/lumora-ctl.exe" effects blur=2
 check "dmft-sim gets processed frames, every answer whole" streams_with_effects
 
-# 3. The upgrade.
-check "msiexec /i of $newer over $version" quietly msiexec /i "$(windows_path "$second")" /qn
-check "the selection is kept" test "$(value KoSDKEffectEnum)" = "REG_DWORD 0x21"
+# 3. Another build of the same version (a product of its own), then the upgrade, then an
+# older package, refused.
 installed_versions() {
   W reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall' /s |
     awk '/^HKEY/ { name = ""; version = "" } $1 == "DisplayName" { name = $3 } $1 == "DisplayVersion" { version = $3 }
          name == "Lumora" && version != "" { print version; name = "" }'
 }
+product_code() { msiinfo export "$1" Property | awk -F'\t' '$1 == "ProductCode" { print $2 }'; }
+rebuilt=$("$root/packaging/make_msi.sh" "$bin" "" "$version" "$work/rebuilt" | tail -n 1) || exit 1
+check "a rebuild of $version is a product of its own" test "$(product_code "$rebuilt")" != "$(product_code "$first")"
+check "msiexec /i of the rebuild of $version over $version" quietly msiexec /i "$(windows_path "$rebuilt")" /qn
+check "the product installed is $version, once" test "$(installed_versions)" = "$version"
+check "msiexec /i of $newer over $version" quietly msiexec /i "$(windows_path "$second")" /qn
+check "the selection is kept" test "$(value KoSDKEffectEnum)" = "REG_DWORD 0x21"
 check "the product installed is $newer, and only it" test "$(installed_versions)" = "$newer"
+check "msiexec /i of $version over $newer is refused" bash -c "! '$WINE_LOADER' msiexec /i '$(windows_path "$first")' /qn >/dev/null 2>&1"
+check "the product installed is still $newer" test "$(installed_versions)" = "$newer"
 check "one product installed" test "$(find "$program_files" -name lumorahost.exe | wc -l)" = 1
 boot_again
 check "the service runs again" running
