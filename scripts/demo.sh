@@ -27,6 +27,7 @@ trap wine_stop EXIT
 wine_start "$root/build/demo-wine" demo "$out/lumorahost/eventlog.txt" || exit 1
 
 bin="$root/build/windows/bin"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/windows/CMakeCache.txt")
 
 # shellcheck source=scripts/demo_lumorahost.sh
 . "$root/scripts/demo_lumorahost.sh"
@@ -181,4 +182,4 @@ plot "$replay/prefmax.dat" using (\$1/1000):3 with steps lw 2 title "PrefMax rec
 GNUPLOT
 echo "demo: the replay is $replay/replay.txt; both PrefMax curves are plotted in $replay_plot"
 echo
-echo "demo: everything is in $out: lumorahost/ (pictures, contact-sheet.png, dmft-sim.log, eventlog.txt) and gearbox's tuning/, tuning.png, gearbox-cli.log, replay/, replay.png"
+echo "demo: everything is in $out: package/ (the MSI the service was installed from), lumorahost/ (pictures, contact-sheet.png, dmft-sim.log, eventlog.txt) and gearbox's tuning/, tuning.png, gearbox-cli.log, replay/, replay.png"

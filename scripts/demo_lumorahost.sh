@@ -1,25 +1,20 @@
-# Sourced by demo.sh: lumorahost.exe installed and started under Wine's control manager,
-# dmft-sim streaming the camera scene while lumora-ctl walks the selection through every
-# effect by name, a before/after pair for each and one contact sheet of them all, the
-# round trip at 1920x1080 with lumora-ctl status while it streams, then the service
-# stopped and removed. Expects $root, $out, $bin, the contact-sheet program in
-# $contact_sheet and a Wine session whose boot traces the event log into
-# $out/lumorahost/eventlog.txt.
+# Sourced by demo.sh: lumorahost.exe installed from its MSI (made from this build, as
+# make package makes it) and running under Wine's control manager, dmft-sim streaming the
+# camera scene while lumora-ctl walks the selection through every effect by name, a
+# before/after pair for each and one contact sheet of them all, the round trip at
+# 1920x1080 with lumora-ctl status while it streams, then the product uninstalled.
+# Expects $root, $out, $bin, the contact-sheet program in $contact_sheet and a Wine session
+# whose boot traces the event log into $out/lumorahost/eventlog.txt.
 
-service_dir="$out/lumorahost/service"
 pictures="$out/lumorahost/pictures"
-mkdir -p "$service_dir" "$pictures"
+mkdir -p "$pictures"
 sim_log="$out/lumorahost/dmft-sim.log"
+boot_log="$out/lumorahost/eventlog.txt"
 effects_key='HKLM\SOFTWARE\Norvane\Display\DMFT'
 sheet="$out/lumorahost/contact-sheet.png"
-
-# The service runs from a folder of its own, with the SDK stand-in (KoExpVima.dll, built as
-# the vendor builds it, and the full stand-in it forwards to) and a wallpaper beside it.
-cp "$bin/lumorahost.exe" "$bin/KoExpVima.dll" "$bin/KoExpVimaStandin.dll" "$bin/dmft-sim.exe" \
-  "$bin/lumora-ctl.exe" "$service_dir/"
-# shellcheck source=scripts/wallpaper.sh
-. "$root/scripts/wallpaper.sh"
-draw_wallpaper "$service_dir/KoWallpapers.png"
+# Where the MSI puts the service, its SDK (the stand-in, KoExpVima.dll built as the vendor
+# builds it and the full stand-in it forwards to), its side files and lumora-ctl.
+service_dir="$WINEPREFIX/drive_c/Program Files/Norvane/Lumora"
 
 winpath() { "$WINE_LOADER" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 run() {
@@ -28,9 +23,28 @@ run() {
   return "${PIPESTATUS[0]}"
 }
 state() { run sc query LumoraSvc | awk '/STATE/ { print $4 }'; }
-# Removes the service, quietly: one left installed in the demo's prefix by a demo that
-# failed or was interrupted would fail the next demo's install.
-remove_quietly() { run "$service_dir/lumorahost.exe" -remove >/dev/null 2>&1; }
+# The product code of each Lumora installed in the demo's prefix.
+installed_products() {
+  run reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall' /s |
+    awk '/^HKEY/ { key = $0; sub(/.*\\/, "", key) } $1 == "DisplayName" && $3 == "Lumora" { print key }'
+}
+# Uninstalls Lumora, quietly: one left installed in the demo's prefix by a demo that failed
+# or was interrupted would stand in the next demo's way (as would a service an older demo
+# installed with -install).
+remove_quietly() {
+  local product
+  for product in $(installed_products); do
+    run msiexec /x "$product" /qn >/dev/null 2>&1
+  done
+  run sc delete LumoraSvc >/dev/null 2>&1
+}
+# The prefix booted again, as Windows boots: Wine's installer registers a service that the
+# running control manager only knows from the next boot on, when it starts it (automatic
+# start); on Windows the install itself starts it.
+boot_again() {
+  wine_stop
+  wine_start "$WINEPREFIX" demo "$boot_log" || exit 1
+}
 fail() {
   echo "demo: $*" >&2
   remove_quietly
@@ -70,23 +84,29 @@ await_selection() {
 # fails the demo when dmft-sim saw a torn, foreign, missing or extra answer.
 stream() {
   local output status
-  output=$(run "$service_dir/dmft-sim.exe" "$@")
+  output=$(run "$bin/dmft-sim.exe" "$@")
   status=$?
   printf '%s\n' "$output" >>"$sim_log"
   [ "$status" -eq 0 ] || fail "dmft-sim $* failed (exit $status): ${output##*$'\n'}"
   printf '%s\n' "${output##*$'\n'}"
 }
 
-echo "== lumorahost.exe: installed and started under the control manager"
+echo "== lumorahost.exe: installed from its MSI, running under the control manager"
 remove_quietly
-select_effects off
-step "$service_dir/lumorahost.exe" -install
-run sc start LumoraSvc >/dev/null
+"$WINE_LOADER" reg delete "$effects_key" /f >/dev/null 2>&1
+msi=$("$root/packaging/make_msi.sh" "$bin" "" "$version" "$out/package" | tail -n 1)
+[ -f "$msi" ] || fail "the MSI was not made"
+echo "  \$ msiexec /i $(basename "$msi") /qn"
+# The installer needs the prefix's setup done; its processes keep any stream open.
+"$WINE_LOADER" wineboot -i </dev/null >/dev/null 2>&1
+run msiexec /i "$(winpath "$msi")" /qn >/dev/null || fail "msiexec /i $(basename "$msi") failed"
+boot_again
 deadline=$((SECONDS + 60))
 until [ "$(state)" = RUNNING ]; do
-  if [ $SECONDS -ge $deadline ]; then echo "demo: LumoraSvc did not start" >&2; exit 1; fi
+  [ $SECONDS -lt $deadline ] || fail "LumoraSvc did not start"
   sleep 0.5
 done
+echo "demo: installed in $(winpath "$service_dir"): $(cd "$service_dir" && ls | tr '\n' ' ')"
 echo "demo: sc query LumoraSvc says $(state)"
 
 echo
@@ -127,7 +147,7 @@ echo "    $selected_line"
 await_selection $((selected))
 streaming=$(mktemp) || fail "cannot create a temporary file"
 # Straight into the file, unbuffered, so that its connection line can be waited for.
-"$WINE_LOADER" "$service_dir/dmft-sim.exe" --phase 1920x1080,nv12,300,30 >"$streaming" 2>&1 &
+"$WINE_LOADER" "$bin/dmft-sim.exe" --phase 1920x1080,nv12,300,30 >"$streaming" 2>&1 &
 sim=$!
 # The status once dmft-sim has connected, so that it shows the stream's counts.
 deadline=$((SECONDS + 30))
@@ -153,8 +173,10 @@ echo "  ${summary#dmft-sim: }"
 [ "$ctl_status" -eq 0 ] || [ "$ctl_status" -eq 3 ] || fail "lumora-ctl status failed (exit $ctl_status)"
 
 echo
-echo "== lumorahost.exe: stopped and removed"
-step "$service_dir/lumorahost.exe" -remove
+echo "== lumorahost.exe: uninstalled"
+echo "  \$ msiexec /x $(basename "$msi") /qn"
+run msiexec /x "$(winpath "$msi")" /qn >/dev/null || fail "msiexec /x $(basename "$msi") failed"
+[ ! -e "$service_dir" ] || fail "the uninstall left $service_dir"
 "$WINE_LOADER" reg delete "$effects_key" /f >/dev/null 2>&1
 # The stop's last entry is the SDK's teardown; the count below waits for it (up to 10 s).
 deadline=$((SECONDS + 10))
