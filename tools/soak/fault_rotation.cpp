@@ -8,7 +8,7 @@
 namespace soak {
 namespace {
 
-constexpr char kGpuResets[] = "GpuResets";
+constexpr const char* kGpuResets = FaultRotation::kGpuResetsName;
 constexpr char kNoDevice[] = "NoDevice";
 
 std::string Seconds(uint64_t ms) {

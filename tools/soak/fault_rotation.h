@@ -77,6 +77,10 @@ class FaultRotation {
   std::optional<Unresumed> FirstUnresumed() const;
   // The outcome of each GPU fault, for the report; empty when the rotation has none.
   std::string Report() const;
+  // The write of a GPU reset made outside the rotation (the quiet reading's), counted with
+  // the rotation's own, so that each one raises GpuResets.
+  FaultWrite GpuResetWrite() { return {kGpuResetsName, ++resets_}; }
+  static constexpr char kGpuResetsName[] = "GpuResets";
 
  private:
   enum class Outcome { NotReached, On, Pending, Resumed, Stalled, NotJudged };

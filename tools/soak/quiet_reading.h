@@ -4,8 +4,12 @@
 // service holds only for a moment is not counted). A reading may first warm the service
 // up: set it up for each of a list of selections in turn, so that whatever a selection
 // brings up once and then keeps (a picture decoder, its threads) is there at every
-// reading after. The soak holds the selection the reading asks for meanwhile; what the
-// service shows is fed in look by look. OS-free.
+// reading after; and then reset the GPU once and wait for the SDK's recovery, so that
+// what a first recovery brings up once and keeps (the state the SDK's runtime makes for
+// a thread of the service the first time it calls in there on such a path, the finished
+// run of the set-up thread) is there too, and a reading after a GPU fault of the run
+// compares like with like. The soak holds the selection the reading asks for meanwhile
+// and makes the reset when asked; what the service shows is fed in look by look. OS-free.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +28,8 @@ struct ServiceView {
   uint32_t selectionInForce = 0;
   bool setupRunning = false;
   uint64_t setups = 0;  // set-ups started since the service's start
+  bool sdkReady = true;
+  uint64_t sdkRecoveries = 0;  // the SDK brought up again since the service's start
 };
 
 class QuietReading {
@@ -31,14 +37,21 @@ class QuietReading {
   static constexpr uint64_t kQuietMs = 1000;
   static constexpr uint64_t kCountEveryMs = 200;
   static constexpr size_t kCounts = 5;
-  static constexpr uint64_t kSetUpBoundMs = 5000;  // for each selection of the warm-up
-  static constexpr uint64_t kBoundMs = 20000;      // from the warm-up's end to the reading
+  static constexpr uint64_t kSetUpBoundMs = 5000;      // for each selection of the warm-up
+  static constexpr uint64_t kRecoveryBoundMs = 15000;  // for the warm-up's GPU reset
+  static constexpr uint64_t kBoundMs = 20000;          // from the warm-up's end to the reading
 
-  explicit QuietReading(uint64_t nowMs, std::vector<uint32_t> warmUp = {})
-      : warmUp_(std::move(warmUp)), phaseBeganMs_(nowMs) {}
+  // `recoverWith`: the warm-up ends with a GPU reset made while this selection (one with
+  // an effect, so that frames go to the SDK and its loss is found) is set up.
+  explicit QuietReading(uint64_t nowMs, std::vector<uint32_t> warmUp = {},
+                        std::optional<uint32_t> recoverWith = std::nullopt)
+      : warmUp_(std::move(warmUp)), recoverWith_(recoverWith), phaseBeganMs_(nowMs) {}
 
-  // The selection to hold now: each of the warm-up's in turn, then no effect.
-  uint32_t Selection() const { return next_ < warmUp_.size() ? warmUp_[next_] : 0; }
+  // The selection to hold now: each of the warm-up's in turn, the recovery's, then no
+  // effect.
+  uint32_t Selection() const;
+  // True once, when the GPU reset of the warm-up is due: the soak makes it then.
+  bool TakeGpuReset();
 
   // One look at `nowMs` at the service's state (none when it cannot be read);
   // `countHandles` (-1: cannot be read) is called only when a count is due.
@@ -54,13 +67,19 @@ class QuietReading {
 
  private:
   void WarmUp(uint64_t nowMs, const std::optional<ServiceView>& view);
+  void Recover(uint64_t nowMs, const std::optional<ServiceView>& view);
+  bool Recovering() const { return next_ == warmUp_.size() && recoverWith_ && !recovered_; }
   void Restart() {
     restSinceMs_.reset();
     counts_.clear();
   }
 
   const std::vector<uint32_t> warmUp_;
+  const std::optional<uint32_t> recoverWith_;
   size_t next_ = 0;
+  // The recovery: the reset asked for and taken, the recoveries counted before it.
+  bool resetDue_ = false, resetTaken_ = false, recovered_ = false;
+  uint64_t recoveriesBefore_ = 0;
   uint64_t phaseBeganMs_;
   std::optional<uint64_t> restSinceMs_;
   uint64_t setupsAtRest_ = 0;

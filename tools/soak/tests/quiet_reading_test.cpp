@@ -1,4 +1,5 @@
-// The quiet reading: a warm-up sets the service up for each of its selections in turn;
+// The quiet reading: a warm-up sets the service up for each of its selections in turn,
+// then has the SDK recover once from a GPU reset made with an effect on;
 // counts are taken only once the service has rested with no effect for a quiet second, a
 // change meanwhile starts that second again and drops the counts taken, the reading is the
 // lowest of its counts, and a service that is not set up or never rests, or a count that
@@ -20,7 +21,9 @@ ServiceView AtRest(uint64_t setups = 4) { return {true, 0, 0, false, setups}; }
 // Looks every 20 ms from `fromMs` to `toMs` at `view`; the counts are taken from `counts`
 // in turn, and when each was taken is kept.
 struct Scripted {
-  explicit Scripted(std::vector<uint32_t> warmUp = {}) : reading(0, std::move(warmUp)) {}
+  explicit Scripted(std::vector<uint32_t> warmUp = {},
+                    std::optional<uint32_t> recoverWith = std::nullopt)
+      : reading(0, std::move(warmUp), recoverWith) {}
 
   QuietReading reading;
   std::vector<int> counts;
@@ -109,6 +112,63 @@ TEST(QuietReading, ASelectionOfTheWarmUpNotSetUpWithinItsBoundIsNoReading) {
   ASSERT_TRUE(s.reading.Done());
   EXPECT_EQ(s.reading.Count(), std::nullopt);
   EXPECT_EQ(s.reading.Failure(), "the service was not set up for 0x2 within 5 s");
+  EXPECT_TRUE(s.countedAt.empty());
+}
+
+// The reset is asked for once the recovery's selection is set up with the SDK ready, and
+// only once; the warm-up goes on when the SDK is ready again with one recovery more.
+TEST(QuietReading, AWarmUpEndsWithOneGpuResetAndWaitsForTheSdksRecovery) {
+  Scripted s({0x1}, 0x21);
+  s.counts = {64};
+  s.Look(0, 20, ServiceView{true, 0x1, 0x1, false, 1});
+  EXPECT_EQ(s.reading.Selection(), 0x21u);
+  s.Look(40, 400, ServiceView{true, 0x21, 0x1, true, 2});
+  EXPECT_FALSE(s.reading.TakeGpuReset()) << "asked for before the set-up ended";
+  s.Look(420, 420, ServiceView{true, 0x21, 0x21, false, 2, false, 1});
+  EXPECT_FALSE(s.reading.TakeGpuReset()) << "asked for while the SDK is not ready";
+  s.Look(440, 440, ServiceView{true, 0x21, 0x21, false, 2, true, 1});
+  EXPECT_TRUE(s.reading.TakeGpuReset());
+  EXPECT_FALSE(s.reading.TakeGpuReset()) << "asked for twice";
+  s.Look(460, 600, ServiceView{true, 0x21, 0x21, false, 2, false, 1});  // lost, recovering
+  s.Look(620, 620, ServiceView{true, 0x21, 0x21, false, 2, true, 1});   // not yet seen lost
+  EXPECT_EQ(s.reading.Selection(), 0x21u) << "no recovery counted yet";
+  s.Look(640, 640, ServiceView{true, 0x21, 0x21, false, 2, true, 2});
+  EXPECT_EQ(s.reading.Selection(), 0u);
+  s.Look(660, 4000, ServiceView{true, 0, 0, false, 3, true, 2});
+  ASSERT_TRUE(s.reading.Done());
+  EXPECT_EQ(s.reading.Count(), 64);
+  EXPECT_EQ(s.countedAt.front(), 1660u);
+}
+
+TEST(QuietReading, ARecoveryOfTheWarmUpNotSeenWithinItsBoundIsNoReading) {
+  struct Case {
+    const char* name;
+    ServiceView view;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"never set up", ServiceView{true, 0x21, 0, true, 1},
+       "the service was not set up for 0x21 with the SDK ready within 5 s"},
+      {"never back", ServiceView{true, 0x21, 0x21, false, 1, false, 0},
+       "the service was not set up for 0x21 with the SDK ready within 5 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scripted s({}, 0x21);
+    s.counts = {61};
+    s.Look(0, 5000, c.view);
+    ASSERT_TRUE(s.reading.Done());
+    EXPECT_EQ(s.reading.Failure(), c.failure);
+    EXPECT_TRUE(s.countedAt.empty());
+  }
+  Scripted s({}, 0x21);
+  s.counts = {61};
+  s.Look(0, 0, ServiceView{true, 0x21, 0x21, false, 1, true, 3});
+  ASSERT_TRUE(s.reading.TakeGpuReset());
+  s.Look(20, 15000, ServiceView{true, 0x21, 0x21, false, 1, true, 3});
+  ASSERT_TRUE(s.reading.Done());
+  EXPECT_EQ(s.reading.Failure(),
+            "the SDK was not brought up again within 15 s of the warm-up's GPU reset");
   EXPECT_TRUE(s.countedAt.empty());
 }
 

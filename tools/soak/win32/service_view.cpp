@@ -27,6 +27,8 @@ std::optional<ServiceView> ReadServiceView() {
   seen.selectionInForce = record.selectionInForce;
   seen.setupRunning = record.setupRunning != 0;
   seen.setups = record.setups;
+  seen.sdkReady = record.sdkHealth == LUMORA_SDK_READY;
+  seen.sdkRecoveries = record.sdkRecoveries;
   return seen;
 }
 

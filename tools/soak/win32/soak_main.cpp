@@ -106,6 +106,9 @@ std::vector<soak::Fault> Faults() {
 constexpr uint32_t kSelections[] = {0x0,     0x1,     0x21,    0x31,    0x2,     0x100, 0x10000,
                                     0x50000, 0x70000, 0x10101, 0x50121, 0x70131, 0x102};
 static_assert(kSelections[0] == 0);
+// Held while the settled reading's warm-up resets the GPU: blur, so that frames go to the
+// SDK and its loss is found.
+constexpr uint32_t kRecoverySelection = 0x21;
 
 // How long processing may stand still while it should go on.
 constexpr ULONGLONG kStallBoundMs = 10000;
@@ -252,15 +255,17 @@ int main(int argc, char** argv) {
   };
 
   // The quiet reading under way, if any, and which of the run's two it is. The settled
-  // one first sets the service up for every selection with an effect, so that what one
-  // brings up once and keeps is there at both.
+  // one first sets the service up for every selection with an effect and has the SDK
+  // recover once from a GPU reset, so that what one brings up once and keeps is there at
+  // both.
   std::optional<soak::QuietReading> reading;
   bool readingEnd = false;
   ULONGLONG readingBegan = 0;
   const std::vector<uint32_t> warmUp(std::begin(kSelections) + 1, std::end(kSelections));
   const auto beginReading = [&](bool atEnd) {
     readingBegan = ::GetTickCount64();
-    reading.emplace(readingBegan, atEnd ? std::vector<uint32_t>() : warmUp);
+    reading.emplace(readingBegan, atEnd ? std::vector<uint32_t>() : warmUp,
+                    atEnd ? std::nullopt : std::optional<uint32_t>(kRecoverySelection));
     readingEnd = atEnd;
     select(reading->Selection());
   };
@@ -346,6 +351,12 @@ int main(int argc, char** argv) {
         endRead = true;
       }
       endReading();
+    }
+    if (reading && reading->TakeGpuReset()) {
+      const soak::FaultWrite write = rotation.GpuResetWrite();
+      wine_testing::SetMachineDword(kFaultsKey, write.name.c_str(), write.value);
+      say("the GPU reset of the settled reading's warm-up");
+      stallWatch.ExpectFrom(now);
     }
     if (reading && lookOnce()) {
       if (readingEnd) {
