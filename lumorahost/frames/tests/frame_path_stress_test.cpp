@@ -130,7 +130,9 @@ TEST(FramePathStress, EveryRequestGetsOneWholeAnswer) {
 // Under ThreadSanitizer a worker that copied the next frame over the kept one is reported.
 // The selection (0x80) hands every frame over but sets up no effect, so the stand-in only
 // copies the picture: after a long effect ThreadSanitizer can no longer trace the SDK's
-// read, and drops its report.
+// read, and drops its report. Each kept frame has the SDK taken as lost and brought up
+// again, while the worker hands nothing over; how many requests pass meanwhile depends on
+// the machine, so each stream goes on until the SDK has kept three frames (or a bound).
 TEST(FramePathStress, AFrameTheSdkKeepsKeepsItsInput) {
   koexp_standin::StandinFaults faults;
   faults.SetFrameDelayMs(5);
@@ -140,13 +142,18 @@ TEST(FramePathStress, AFrameTheSdkKeepsKeepsItsInput) {
   ASSERT_TRUE(service.Running());
   const channel::FrameGeometry streams[] = {{640, 480, 640, 1}, {640, 480, 1280, 2}};
   constexpr int kRequests = 150;
+  constexpr int kMaxRequests = 20000;
+  constexpr uint32_t kKeptFrames = 3;
   uint32_t sequence = 0;
   for (const channel::FrameGeometry& stream : streams) {
     SCOPED_TRACE(stream.mediaFormat);
     const uint32_t submittedBefore = faults.Calls("ProcessingFrame.Submitted");
     const uint32_t firstOfStream = sequence + 1;
     int missing = 0, wrong = 0;
-    for (int n = 0; n < kRequests; ++n) {
+    const auto submitted = [&] {
+      return faults.Calls("ProcessingFrame.Submitted") - submittedBefore;
+    };
+    for (int n = 0; n < kRequests || (n < kMaxRequests && submitted() < kKeptFrames); ++n) {
       ++sequence;
       service.Header(stream, CMD_PROCESS);
       testing::FillBanded(service.record->frameData, stream, sequence);
@@ -163,7 +170,7 @@ TEST(FramePathStress, AFrameTheSdkKeepsKeepsItsInput) {
     EXPECT_EQ(missing, 0);
     EXPECT_EQ(wrong, 0);
     // The SDK kept frame after frame (each outlasts the bound), not only the first.
-    EXPECT_GE(faults.Calls("ProcessingFrame.Submitted") - submittedBefore, 3u);
+    EXPECT_GE(submitted(), kKeptFrames);
   }
 }
 

@@ -6,10 +6,12 @@
 // ever an answer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "channel/frame_channel.h"
@@ -97,15 +99,27 @@ class SdkRecoveryPath : public ::testing::Test {
     }
     return state_->Sdk.health.Ready();
   }
-  // Makes the next bring-up wait in CreateRenderer until Release.
+  // Makes the next bring-up wait in CreateRenderer until Release; InTry says whether it
+  // is there within `bound`.
   void HoldBringUp() {
-    sdk_.onCreateRenderer = [future = release_.get_future().share()] { future.wait(); };
+    sdk_.onCreateRenderer = [future = release_.get_future().share(), this] {
+      entered_.store(true);
+      future.wait();
+    };
+  }
+  bool InTry(std::chrono::milliseconds bound) const {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!entered_.load() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return entered_.load();
   }
   void Release() { release_.set_value(); }
 
   diagnostics::testing::DiagnosticModeScope mode_{2};
   engine::testing::FakeMediaClock clock_;
   engine::testing::RecordingFrameDumps dumps_;
+  std::atomic<bool> entered_{false};  // the held bring-up has begun
   engine::testing::FakeSdk sdk_;
   const std::unique_ptr<HostState> state_ =
       std::make_unique<HostState>(engine::EngineServices{clock_, dumps_, {}, &sdk_, nullptr});
@@ -150,6 +164,7 @@ TEST_F(SdkRecoveryPath, AStopDuringATryWaitsForItOnlyWithinItsBound) {
   HoldBringUp();
   ASSERT_TRUE(state_->Sdk.health.MarkLost(engine::SdkFailure::FrameKept, 1, 0));
   Request(0x01);  // starts the recovery
+  ASSERT_TRUE(InTry(std::chrono::seconds(10))) << "the recovery's try did not start";
   setup_.RequestStop();
   EXPECT_FALSE(setup_.StopAndWait(std::chrono::milliseconds(200)))
       << "the try in the SDK cannot be cut short";
