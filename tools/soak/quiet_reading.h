@@ -5,11 +5,12 @@
 // up: set it up for each of a list of selections in turn, so that whatever a selection
 // brings up once and then keeps (a picture decoder, its threads) is there at every
 // reading after; and then reset the GPU once and wait for the SDK's recovery, so that
-// what a first recovery brings up once and keeps (the state the SDK's runtime makes for
-// a thread of the service the first time it calls in there on such a path, the finished
-// run of the set-up thread) is there too, and a reading after a GPU fault of the run
-// compares like with like. The soak holds the selection the reading asks for meanwhile
-// and makes the reset when asked; what the service shows is fed in look by look. OS-free.
+// what a first recovery brings up once and keeps (as seen under Wine: a handle of a
+// service thread and events that the SDK's thread library makes the first time such a
+// thread joins a killed worker, the finished run of the set-up thread) is there too, and a reading
+// after a GPU fault of the run compares like with like. The soak holds the selection the reading
+// asks for meanwhile and makes the reset when asked; what the service shows is fed in look by look.
+// OS-free.
 #pragma once
 
 #include <cstdint>
