@@ -548,6 +548,29 @@ TEST_F(ControlManagerTest, EverySelectionChangedInTheRegistryAnswersWholeFrames)
   }
 }
 
+// A service started before its effects key exists (deleted after the install, which makes
+// it) waits for the key: the selection lumora-ctl writes later, making the key, is taken
+// at once and the next stream comes back with blur.
+TEST_F(LumorahostTest, AServiceStartedWithoutItsKeyTakesTheSelectionWrittenLater) {
+  EXPECT_EQ(Lumorahost("-install").exitCode, 0u);
+  ASSERT_EQ(::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEffectsKey), ERROR_SUCCESS);
+  RunChild("sc.exe start LumoraSvc");
+  ASSERT_TRUE(WaitUntilStarted(30000));
+  ::Sleep(1000);
+  const ChildResult ctl =
+      RunChild("\"" + wine_testing::ProgramFolder() + "lumora-ctl.exe\" effects blur=2");
+  EXPECT_EQ(ctl.exitCode, 0u) << ctl.out << ctl.err;
+  EXPECT_EQ(ctl.out,
+            "HKLM\\SOFTWARE\\Norvane\\Display\\DMFT was missing: created it (a service that "
+            "started before it existed waits for it)\nKoSDKEffectEnum = 0x21: blur level 2\n");
+  ::Sleep(1500);
+  const ChildResult sim = RunChild(DmftSim("--phase 640x480,nv12,90,30"));
+  EXPECT_EQ(sim.exitCode, 0u) << sim.out;
+  EXPECT_NE(sim.out.find(kNoFailure), std::string::npos) << sim.out;
+  EXPECT_EQ(sim.out.find(" 0 processed,"), std::string::npos) << "blur was not taken\n" << sim.out;
+  ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEffectsKey);
+}
+
 TEST_F(ControlManagerTest, AStopReleasesDmftSimWhichGetsTheChannelBackAfterTheNextStart) {
   wine_testing::ConsoleProgram sim(DmftSim("--phase 640x480,nv12,240,30"));
   ASSERT_TRUE(sim.WaitForOutput("dmft-sim: connected to the service", 10000)) << sim.Output();
