@@ -9,20 +9,23 @@ cd "$root" || exit 1
 . scripts/wine.sh || exit 1
 # shellcheck source=scripts/build_tree.sh
 . scripts/build_tree.sh
-
-scripts/deps.sh || exit 1
-# Only what the demo runs: the deliverables, the stand-ins and the tools it drives; and,
-# natively, the contact sheet of the before/after pairs.
-build_preset demo windows --target lumorahost KoExpVima KoExpVimaStandin dmft-sim lumora-ctl \
-  gearbox gearbox-cli game-sim nexacore FramewatchAPI >/dev/null ||
-  { echo "demo: the Windows build failed" >&2; exit 1; }
-build_preset demo native --target contact-sheet >/dev/null ||
-  { echo "demo: the native build of contact-sheet failed" >&2; exit 1; }
-contact_sheet="$root/build/native/tools/contact-sheet/contact-sheet"
+# shellcheck source=scripts/build_log.sh
+. scripts/build_log.sh
 
 out="$root/build/demo"
 rm -rf "$out"
-mkdir -p "$out/lumorahost"
+mkdir -p "$out/lumorahost" || { echo "demo: cannot create $out" >&2; exit 1; }
+
+scripts/deps.sh || { echo "demo: the packages the demo needs are missing (see above)" >&2; exit 1; }
+# Only what the demo runs: the deliverables, the stand-ins and the tools it drives; and,
+# natively, the contact sheet of the before/after pairs. A line for each build, their
+# output in build/demo/build-windows.log and build/demo/build-native.log.
+build_logged demo windows build/windows build/demo/build-windows.log --target lumorahost \
+  KoExpVima KoExpVimaStandin dmft-sim lumora-ctl gearbox gearbox-cli game-sim nexacore \
+  FramewatchAPI || exit 1
+build_logged demo native build/native build/demo/build-native.log --target contact-sheet || exit 1
+contact_sheet="$root/build/native/tools/contact-sheet/contact-sheet"
+
 trap wine_stop EXIT
 wine_start "$root/build/demo-wine" demo "$out/lumorahost/eventlog.txt" || exit 1
 
@@ -103,17 +106,27 @@ sed -e 's/[[:space:]]*$//' "$tuning/console.txt" | grep -v '^$'
 echo "  (exit $session)"
 
 csv=$(ls "$tuning"/game-sim.exe_*.csv 2>/dev/null | head -n 1)
-if [ "$session" -ne 0 ] || [ -z "$csv" ]; then
-  echo "demo: the tuning session did not run as it should" >&2
+if [ "$session" -ne 0 ]; then
+  echo "demo: the tuning session (gearbox-cli tune game-sim.exe 1) ended with exit status $session;" \
+    "its console is above and in $tuning/console.txt, game-sim's output in $tuning/game-sim.log" >&2
+  exit 1
+fi
+if [ -z "$csv" ]; then
+  echo "demo: the tuning session wrote no CSV log (game-sim.exe_*.csv) in $tuning; its console is" \
+    "above and in $tuning/console.txt" >&2
   exit 1
 fi
 plot="$out/tuning.png"
-gnuplot <<GNUPLOT
+# The time axis ends with the last sample (gnuplot would round it up to its next tic).
+csv_end=$(tr -d '\r' <"$csv" | awk -F', |,' 'NR > 1 { t = $1 / 1000 } END { if (NR > 1) printf "%.3f", t }')
+[ -n "$csv_end" ] || { echo "demo: the tuning session's CSV log $csv has no sample; its console is $tuning/console.txt" >&2; exit 1; }
+gnuplot <<GNUPLOT || { echo "demo: gnuplot could not draw $plot from $csv (its error is above)" >&2; exit 1; }
 set terminal png size 1100,600
 set output "$plot"
 set datafile separator ","
 set title "gearbox tuning game-sim.exe: PrefMax follows the GPU's load"
 set xlabel "seconds since the controller started"
+set xrange [0:$csv_end]
 set ylabel "GPU utilisation (%) and frame rate (fps)"
 set y2label "PrefMax"
 set yrange [0:*]
@@ -127,18 +140,25 @@ plot "$csv" every ::1 using (\$1/1000):6 with lines lw 2 title "GPU utilisation 
 GNUPLOT
 
 echo
+# PrefMax over the session: the reading each row starts from (CurrentPrefMax) and what the
+# row set (TargetPrefMax, unless setting it failed: an action with ERROR).
 tr -d '\r' <"$csv" | awk -F', |,' '
   NR == 1 { next }
-  { t = $1 / 1000; fps = $3; target = $8 }
-  NR == 2 { startFps = fps; startPrefMax = $7 }
-  t >= 5 && t < 18 { busySum += target; busyFps += fps; busyN++; if (low == "" || target < low) low = target }
+  { t = $1 / 1000; fps = $3; current = $7; target = $8; applied = $9 !~ /:ERROR:/ }
+  NR == 2 { startFps = fps; startPrefMax = current; first = t }
+  low == "" || current < low { low = current; lowAt = t }
+  applied && target < low { low = target; lowAt = t }
+  t >= 5 && t < 18 { busySum += target; busyFps += fps; busyN++ }
   t >= 26 { last = target; lateFps = fps }
+  { end = t }
   END {
+    if (NR < 2) { print "demo: the CSV log has no sample"; exit 1 }
     printf "demo: PrefMax started at %d with the GPU busy (%.0f fps).\n", startPrefMax, startFps
+    printf "demo: the controller lowered it; its lowest over the whole session (%.1f s to %.1f s of the log) was %d, %.1f s in.\n", first, end, low, lowAt
     if (busyN > 0)
-      printf "demo: while the GPU stayed busy it was lowered, down to %d, and settled near %.0f (%.0f fps on average).\n", low, busySum / busyN, busyFps / busyN
+      printf "demo: from 5 s to 18 s, the GPU busy, it averaged %.0f (%.0f fps on average).\n", busySum / busyN, busyFps / busyN
     if (last != "")
-      printf "demo: once the scene lightened (20 s in) it came back to %d (%.0f fps).\n", last, lateFps
+      printf "demo: once the scene lightened (20 s in) it came back to %d (%.0f fps at the end, %.1f s in).\n", last, lateFps, end
   }'
 echo "demo: the CSV log is $csv"
 echo "demo: the plot is $plot"
@@ -164,16 +184,20 @@ replayed=${PIPESTATUS[0]}
 sample_line='^ *[0-9]+ +([0-9]+) +-?[0-9]+ +[0-9]+->[0-9?]+ [a-z ]*[a-z] +([0-9]+) +[0-9]+->[0-9?]+ [a-z ]*[a-z] +([0-9]+)( \*)?$'
 grep -vE "$sample_line|^ *sample +time ms" "$replay/replay.txt" | sed 's/^/  /'
 echo "  (exit $replayed)"
-[ "$replayed" -eq 0 ] || { echo "demo: gearbox-cli replay failed" >&2; exit 1; }
+[ "$replayed" -eq 0 ] ||
+  { echo "demo: gearbox-cli replay ended with exit status $replayed; what it printed is in $replay/replay.txt" >&2; exit 1; }
 # Milliseconds, the replayed PrefMax and the recorded one, per sample.
 sed -nE "s/$sample_line/\\1 \\2 \\3/p" "$replay/replay.txt" >"$replay/prefmax.dat"
-[ -s "$replay/prefmax.dat" ] || { echo "demo: gearbox-cli replay printed no sample" >&2; exit 1; }
+[ -s "$replay/prefmax.dat" ] ||
+  { echo "demo: gearbox-cli replay printed no sample line (see $replay/replay.txt; the demo reads its per-sample lines to plot them)" >&2; exit 1; }
 replay_plot="$out/replay.png"
-gnuplot <<GNUPLOT
+replay_end=$(awk 'END { if (NR > 0) printf "%.3f", $1 / 1000 }' "$replay/prefmax.dat")
+gnuplot <<GNUPLOT || { echo "demo: gnuplot could not draw $replay_plot from $replay/prefmax.dat (its error is above)" >&2; exit 1; }
 set terminal png size 1100,600
 set output "$replay_plot"
 set title "gearbox-cli replay: the session's log through the controller with model osprey (open loop)"
 set xlabel "seconds since the controller started"
+set xrange [0:$replay_end]
 set ylabel "PrefMax"
 set yrange [0:10500]
 set key outside bottom center horizontal
@@ -182,4 +206,4 @@ plot "$replay/prefmax.dat" using (\$1/1000):3 with steps lw 2 title "PrefMax rec
 GNUPLOT
 echo "demo: the replay is $replay/replay.txt; both PrefMax curves are plotted in $replay_plot"
 echo
-echo "demo: everything is in $out: package/ (the MSI the service was installed from), lumorahost/ (pictures, contact-sheet.png, dmft-sim.log, eventlog.txt) and gearbox's tuning/, tuning.png, gearbox-cli.log, replay/, replay.png"
+echo "demo: everything is in $out: build-windows.log and build-native.log (the builds), package/ (the MSI the service was installed from), lumorahost/ (pictures, contact-sheet.png, dmft-sim.log, eventlog.txt) and gearbox's tuning/, tuning.png, gearbox-cli.log, replay/, replay.png"
