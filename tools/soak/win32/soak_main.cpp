@@ -472,8 +472,8 @@ int main(int argc, char** argv) {
   std::snprintf(worst, sizeof worst, "%.2f", tally.Worst() / 1000);
   PrintLine("lumora-soak: " + tally.Summary());
   PrintLine("lumora-soak: " + std::to_string(selectionChanges) + " selection changes; " +
-            std::to_string(restartsDone) + " restarts, the channel " +
-            (channelBack ? "back after each" : "NOT back after each") +
+            std::to_string(restartsDone) + (restartsDone == 1 ? " restart" : " restarts") +
+            ", the channel " + (channelBack ? "back after each" : "NOT back after each") +
             "; service handles with no effect, settled -> at its end, for each run of it: " +
             handles.text);
   if (const std::string gpu = rotation.Report(); !gpu.empty()) {
