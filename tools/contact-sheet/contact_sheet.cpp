@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <utility>
@@ -114,7 +115,7 @@ cv::Mat ReadPicture(const std::string& path, std::string& error) {
 }
 
 // Writes `bytes` to `path`; false with the C library's error in `error`, and no file left
-// of a write that failed part of the way.
+// of a write that failed part of the way (a device such as /dev/full stays).
 bool WriteBytes(const std::string& path, const std::vector<uchar>& bytes, int& error) {
   errno = 0;
   File file(std::fopen(path.c_str(), "wb"));
@@ -132,7 +133,8 @@ bool WriteBytes(const std::string& path, const std::vector<uchar>& bytes, int& e
   if (written && closed) return true;
   error = !written ? writeError : errno;
   if (error == 0) error = EIO;
-  std::remove(path.c_str());
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(path, ignored)) std::remove(path.c_str());
   return false;
 }
 

@@ -152,6 +152,8 @@ TEST_F(ContactSheetTest, EachFileThatCannotBeUsedIsNamedWithTheReason) {
       {in, out, subfolder, "cannot write " + subfolder + ": " + errnoText(EISDIR)},
       {in, out, noFormat,
        "cannot write " + noFormat + ": OpenCV: could not find encoder for the specified extension"},
+      // Opened, then every write refused: a device that is always full.
+      {in, out, "/dev/full", "cannot write /dev/full: " + errnoText(ENOSPC)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
@@ -163,6 +165,7 @@ TEST_F(ContactSheetTest, EachFileThatCannotBeUsedIsNamedWithTheReason) {
     EXPECT_FALSE(std::filesystem::exists(noFormat));
   }
   EXPECT_TRUE(std::filesystem::is_directory(subfolder)) << "a folder in the sheet's place stays";
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "a device is never removed";
 }
 
 TEST(SheetCommandLine, RowsWidthAndHelp) {
