@@ -134,6 +134,8 @@ TEST_F(ContactSheetTest, EachFileThatCannotBeUsedIsNamedWithTheReason) {
   const std::string sheet = (folder_ / "sheet.png").string();
   const std::string nowhere = (folder_ / "none" / "sheet.png").string();
   const std::string noFormat = (folder_ / "sheet.unknown").string();
+  const std::string full = (folder_ / "full.png").string();
+  std::filesystem::create_symlink("/dev/full", full);
   const auto errnoText = [](int code) {
     return "error " + std::to_string(code) + " (" + std::strerror(code) + ")";
   };
@@ -152,8 +154,8 @@ TEST_F(ContactSheetTest, EachFileThatCannotBeUsedIsNamedWithTheReason) {
       {in, out, subfolder, "cannot write " + subfolder + ": " + errnoText(EISDIR)},
       {in, out, noFormat,
        "cannot write " + noFormat + ": OpenCV: could not find encoder for the specified extension"},
-      // Opened, then every write refused: a device that is always full.
-      {in, out, "/dev/full", "cannot write /dev/full: " + errnoText(ENOSPC)},
+      // Opened, then every write refused: a link to a device that is always full.
+      {in, out, full, "cannot write " + full + ": " + errnoText(ENOSPC)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
@@ -165,7 +167,7 @@ TEST_F(ContactSheetTest, EachFileThatCannotBeUsedIsNamedWithTheReason) {
     EXPECT_FALSE(std::filesystem::exists(noFormat));
   }
   EXPECT_TRUE(std::filesystem::is_directory(subfolder)) << "a folder in the sheet's place stays";
-  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "a device is never removed";
+  EXPECT_TRUE(std::filesystem::is_symlink(full)) << "only a regular file is removed";
 }
 
 TEST(SheetCommandLine, RowsWidthAndHelp) {
