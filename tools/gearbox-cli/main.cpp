@@ -1,5 +1,7 @@
 // gearbox-cli: a host application for gearbox.dll. Loads the library by name, calls one
-// export through GetProcAddress, prints the value read and exits with the export's result.
+// export through GetProcAddress, prints the value read and exits with the export's result;
+// when the export fails, a line of its own on standard error, after gearbox.dll's lines,
+// says what was refused and the range allowed.
 // AutoPnPTuning gets its arguments as a host built by Microsoft's compiler passes them.
 // The replay of a tuning log runs the controller linked in and loads no library.
 #include <windows.h>
