@@ -66,6 +66,12 @@ int Effects(const std::vector<std::string>& names) {
 
 int Watch(uint64_t count) {
   win32_handles::UniqueKernelHandle interrupted(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!interrupted) {
+    const DWORD error = ::GetLastError();
+    std::fprintf(stderr, "lumora-ctl: cannot create the event that Ctrl-C sets: %s\n",
+                 tool_text::win32::SystemError(error).c_str());
+    return static_cast<int>(error);
+  }
   ctrlC = interrupted.get();
   ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
   win32::LiveStateRead before = win32::ReadLiveState();
