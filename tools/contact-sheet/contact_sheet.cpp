@@ -1,12 +1,17 @@
 #include "contact_sheet.h"
 
+#include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <sstream>
 #include <utility>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "error_text.h"
 #include "sheet_layout.h"
 
 namespace contact_sheet {
@@ -61,6 +66,78 @@ void Label(const std::string& text, const Box& box, cv::Mat& sheet) {
   }
 }
 
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The bytes of the file at `path`; false with the C library's error in `error`.
+bool ReadBytes(const std::string& path, std::vector<uchar>& bytes, int& error) {
+  errno = 0;
+  const File file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    error = errno;
+    return false;
+  }
+  uchar buffer[1 << 16];
+  while (true) {
+    const size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
+    bytes.insert(bytes.end(), buffer, buffer + got);
+    if (got < sizeof buffer) break;
+  }
+  if (std::ferror(file.get())) {
+    error = errno != 0 ? errno : EIO;
+    return false;
+  }
+  return true;
+}
+
+// The picture at `path` as 8-bit BGR; empty with why in `error`.
+cv::Mat ReadPicture(const std::string& path, std::string& error) {
+  std::vector<uchar> bytes;
+  int code = 0;
+  if (!ReadBytes(path, bytes, code)) {
+    error = "cannot read " + path + " as a picture: " + tool_text::ErrnoError(code);
+    return {};
+  }
+  cv::Mat picture;
+  try {
+    if (!bytes.empty()) picture = cv::imdecode(bytes, cv::IMREAD_COLOR);
+  } catch (const cv::Exception& e) {
+    error = "cannot read " + path + " as a picture: OpenCV: " + tool_text::OneLine(e.err);
+    return {};
+  }
+  if (picture.empty()) {
+    error = "cannot read " + path + " as a picture: OpenCV decodes no picture from its " +
+            std::to_string(bytes.size()) + " bytes";
+  }
+  return picture;
+}
+
+// Writes `bytes` to `path`; false with the C library's error in `error`, and no file left
+// of a write that failed part of the way (a device such as /dev/full stays).
+bool WriteBytes(const std::string& path, const std::vector<uchar>& bytes, int& error) {
+  errno = 0;
+  File file(std::fopen(path.c_str(), "wb"));
+  if (!file) {
+    error = errno;
+    return false;
+  }
+  errno = 0;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  const int writeError = errno;
+  errno = 0;
+  // Closed here, not by the owner: a close that fails (the last bytes not written) fails
+  // the write.
+  const bool closed = std::fclose(file.release()) == 0;
+  if (written && closed) return true;
+  error = !written ? writeError : errno;
+  if (error == 0) error = EIO;
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(path, ignored)) std::remove(path.c_str());
+  return false;
+}
+
 }  // namespace
 
 cv::Mat Compose(const std::vector<Entry>& entries, int tileWidth) {
@@ -84,26 +161,33 @@ bool WriteSheet(const std::vector<EntryFiles>& files, int tileWidth, const std::
                 std::string& error) {
   std::vector<Entry> entries;
   for (const EntryFiles& file : files) {
-    Entry entry{file.label, cv::imread(file.input, cv::IMREAD_COLOR),
-                cv::imread(file.output, cv::IMREAD_COLOR)};
-    for (const auto& [picture, path] :
-         {std::pair{&entry.input, &file.input}, std::pair{&entry.output, &file.output}}) {
-      if (picture->empty()) {
-        error = "cannot read " + *path + " as a picture";
-        return false;
-      }
-    }
+    Entry entry{file.label, ReadPicture(file.input, error), {}};
+    if (entry.input.empty()) return false;
+    entry.output = ReadPicture(file.output, error);
+    if (entry.output.empty()) return false;
     entries.push_back(std::move(entry));
   }
-  bool written = false;
+  // Encoded first, in the format of the name's extension, so that OpenCV's reason and the
+  // system's are told apart and a sheet that cannot be encoded leaves no file.
+  const size_t dot = sheet.find_last_of("./");
+  const std::string extension =
+      dot == std::string::npos || sheet[dot] != '.' ? "" : sheet.substr(dot);
+  std::vector<uchar> encoded;
   try {
-    written = cv::imwrite(sheet, Compose(entries, tileWidth));
+    if (!cv::imencode(extension, Compose(entries, tileWidth), encoded)) {
+      error = "cannot write " + sheet + ": OpenCV cannot encode a picture as \"" + extension + "\"";
+      return false;
+    }
   } catch (const cv::Exception& e) {
-    error = "cannot write " + sheet + ": " + e.what();
+    error = "cannot write " + sheet + ": OpenCV: " + tool_text::OneLine(e.err);
     return false;
   }
-  if (!written) error = "cannot write " + sheet;
-  return written;
+  int code = 0;
+  if (!WriteBytes(sheet, encoded, code)) {
+    error = "cannot write " + sheet + ": " + tool_text::ErrnoError(code);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace contact_sheet

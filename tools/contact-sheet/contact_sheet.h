@@ -25,8 +25,10 @@ struct EntryFiles {
   std::string output;
 };
 
-// Reads each entry's two PNG files, composes the sheet and writes it as PNG to `sheet`.
-// False with `error` saying which file could not be read or written.
+// Reads each entry's two pictures, composes the sheet and writes it to `sheet` in the
+// format of its name's extension (PNG for ".png"). False with `error` saying which file
+// could not be read or written and why: the C library's code and text ("error 2 (No such
+// file or directory)"), or OpenCV's reason; no sheet is left then.
 bool WriteSheet(const std::vector<EntryFiles>& entries, int tileWidth, const std::string& sheet,
                 std::string& error);
 

@@ -40,9 +40,13 @@ Session::Session(ChannelPeer& peer, PeerClock& clock, SessionSettings settings, 
 bool Session::Connect() {
   const uint64_t wait = uint64_t{settings_.serviceWaitMs} * 1000;
   uint64_t deadline = clock_.NowMicroseconds() + wait;
+  std::string why;  // why the last try found no service ready
   while (true) {
-    if (peer_.Open()) {
-      if (ServerStatus(peer_.Record()) == 1) {
+    if (!peer_.Open()) {
+      why = peer_.OpenFailure();
+    } else {
+      const uint32_t status = ServerStatus(peer_.Record());
+      if (status == 1) {
         connected_ = true;
         // A completion left from before belongs to no request of ours, and a result of a
         // frame sent before belongs to no stream of this connection.
@@ -64,10 +68,12 @@ bool Session::Connect() {
       // Not ready: a service that is starting, or one that is going away. The region is
       // not held meanwhile, so a service that starts again can create it anew.
       peer_.Close();
+      why = "the channel is there, but its service is not ready (dwServerStatus " +
+            std::to_string(status) + ")";
     }
     if (clock_.NowMicroseconds() >= deadline) {
       lines_("dmft-sim: no service was ready within " + std::to_string(settings_.serviceWaitMs) +
-             " ms");
+             " ms" + (why.empty() ? "" : ": " + why));
       return false;
     }
     clock_.SleepMs(settings_.reopenPeriodMs);

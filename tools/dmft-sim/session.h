@@ -30,6 +30,9 @@ class ChannelPeer {
   virtual bool TakePendingCompletion() = 0;
   virtual void SignalStart() = 0;
   virtual bool WaitForCompletion(uint32_t timeoutMs) = 0;
+  // Why the last Open failed, in words ("the region ... cannot be opened: error 2 (...)");
+  // empty when the peer cannot say.
+  virtual std::string OpenFailure() const { return {}; }
 
  protected:
   ~ChannelPeer() = default;

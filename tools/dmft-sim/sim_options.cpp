@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "channel/dmft_channel.h"
+#include "command_words.h"
 
 namespace dmft_sim {
 
@@ -29,7 +30,7 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 
 // "WxH[,nv12|yuy2][,FRAMES][,FPS][,setup]"
 bool ParsePhase(const std::string& text, Phase& phase) {
-  const std::vector<std::string> parts = Split(text, ',');
+  const std::vector<std::string> parts = Split(tool_text::Lowered(text), ',');
   const std::vector<std::string> size = Split(parts[0], 'x');
   if (size.size() != 2 || !ParseNumber(size[0], phase.geometry.width) ||
       !ParseNumber(size[1], phase.geometry.height)) {
@@ -60,10 +61,17 @@ std::optional<SimOptions> ParseOptions(const std::vector<std::string>& arguments
                                        std::string& error) {
   SimOptions options;
   uint32_t stride = 0;
+  // A help switch anywhere asks for the usage, whatever else is given.
+  for (const std::string& argument : arguments) {
+    if (!tool_text::IsHelpSwitch(argument)) continue;
+    options.help = true;
+    return options;
+  }
   for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& name = arguments[i];
+    const std::string& given = arguments[i];
+    const std::string name = tool_text::Lowered(given);
     if (i + 1 >= arguments.size()) {
-      error = name + " needs a value";
+      error = given + " needs a value";
       return std::nullopt;
     }
     const std::string& value = arguments[++i];
@@ -86,18 +94,18 @@ std::optional<SimOptions> ParseOptions(const std::vector<std::string>& arguments
     } else if (name == "--max-age") {
       good = ParseNumber(value, options.session.maxAnswerAgeMs);
     } else if (name == "--stamp") {
-      good = value == "on" || value == "off";
-      options.session.stamped = value == "on";
+      good = tool_text::SameWord(value, "on") || tool_text::SameWord(value, "off");
+      options.session.stamped = tool_text::SameWord(value, "on");
     } else if (name == "--wait") {
       good = ParseNumber(value, options.session.serviceWaitMs);
     } else if (name == "--progress") {
       good = ParseNumber(value, options.session.progressEveryFrames);
     } else {
-      error = "unknown option " + name;
+      error = "unknown option " + given;
       return std::nullopt;
     }
     if (!good) {
-      error = "bad value for " + name + ": " + value;
+      error = "bad value for " + given + ": " + value;
       return std::nullopt;
     }
   }

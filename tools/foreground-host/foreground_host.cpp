@@ -3,12 +3,15 @@
 // service's event-log entries, each as one line "<source>: <text>". It runs until Ctrl-C,
 // the console closing, or the end of its standard input. Exit code: 0 after a clean
 // stop; a failed start's code; 1 when the stop failed (the process then ends with any
-// thread that did not).
+// thread that did not); 87 (ERROR_INVALID_PARAMETER) for an argument it does not take.
+// --help, -h and /? print the usage on standard output and run nothing.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "command_words.h"
 #include "diagnostics/event_log.h"
 #include "diagnostics/log_message.h"
 #include "diagnostics/standard_output.h"
@@ -18,6 +21,25 @@
 #include "service/win32/windows_effects_host.h"
 
 namespace {
+
+constexpr char kUsage[] =
+    "usage: lumora-foreground\n"
+    "       lumora-foreground --help | -h | /?\n"
+    "Starts the effects service as the control manager would, with its messages and event-log\n"
+    "entries on this console, and stops it at Ctrl-C or the end of standard input. It takes no\n"
+    "argument. Exit code: 0 after a clean stop; the system's error code of a start that\n"
+    "failed (183: the service runs already, or another process holds the channel's named\n"
+    "objects); 1 when the stop failed; 87 for an argument it does not take.\n";
+
+// The argument in UTF-8, for the comparisons of the help switches.
+std::string Narrow(const wchar_t* argument) {
+  const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, argument, -1, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 1) return "";
+  std::string narrow(static_cast<size_t>(bytes), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, argument, -1, narrow.data(), bytes, nullptr, nullptr);
+  narrow.resize(static_cast<size_t>(bytes - 1));
+  return narrow;
+}
 
 class ConsoleEventLog final : public diagnostics::EventLogWriter {
  public:
@@ -84,7 +106,20 @@ int Run() {
 
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(Narrow(argv[i]));
+  for (const std::string& argument : arguments) {
+    if (tool_text::IsHelpSwitch(argument)) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
+  if (!arguments.empty()) {
+    std::fprintf(stderr, "lumora-foreground: unknown argument %s\n%s", arguments.front().c_str(),
+                 kUsage);
+    return ERROR_INVALID_PARAMETER;
+  }
   try {
     const int code = Run();
     std::fflush(stdout);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "command_words.h"
+
 namespace game_sim {
 namespace {
 
@@ -41,23 +43,24 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   ParsedOptions parsed;
   GameSettings& settings = parsed.settings;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& option = args[i];
-    if (option == "--help" || option == "-h") {
+    // Taken in any letter case; said as it was given.
+    const std::string& given = args[i];
+    const std::string option = tool_text::Lowered(given);
+    if (tool_text::IsHelpSwitch(option)) {
       parsed.outcome = ParsedOptions::Outcome::kHelp;
       return parsed;
     }
     if (option != "--gpu-ms" && option != "--cpu-ms" && option != "--fps-cap" &&
         option != "--swap-chains" && option != "--seconds" && option != "--light-after" &&
         option != "--light-gpu-ms") {
-      return Error("unknown option '" + option + "'");
+      return Error("unknown option '" + given + "'");
     }
-    if (i + 1 == args.size()) return Error(option + " needs a value");
+    if (i + 1 == args.size()) return Error(given + " needs a value");
     const std::string& value = args[++i];
 
     if (option == "--light-after") {
       const std::optional<uint32_t> whole = Whole(value, 0, 86400);
-      if (!whole)
-        return Error("--light-after '" + value + "' is not a whole number from 0 to 86400");
+      if (!whole) return Error(given + " '" + value + "' is not a whole number from 0 to 86400");
       settings.lightAfterSeconds = *whole;
       continue;
     }
@@ -65,7 +68,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       const bool chains = option == "--swap-chains";
       const std::optional<uint32_t> whole = chains ? Whole(value, 1, 8) : Whole(value, 0, 86400);
       if (!whole) {
-        return Error(option + " '" + value + "' is not a whole number from " +
+        return Error(given + " '" + value + "' is not a whole number from " +
                      (chains ? "1 to 8" : "0 to 86400"));
       }
       (chains ? settings.swapChains : settings.runSeconds) = *whole;
@@ -74,17 +77,17 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     const std::optional<double> number = Number(value);
     if (option == "--gpu-ms" || option == "--light-gpu-ms") {
       if (!number || *number <= 0.0 || *number > 1000.0) {
-        return Error(option + " '" + value + "' is not a time above 0 and up to 1000 ms");
+        return Error(given + " '" + value + "' is not a time above 0 and up to 1000 ms");
       }
       (option == "--gpu-ms" ? settings.gpuMs : settings.lightGpuMs) = *number;
     } else if (option == "--cpu-ms") {
       if (!number || *number < 0.0 || *number > 1000.0) {
-        return Error("--cpu-ms '" + value + "' is not a time from 0 to 1000 ms");
+        return Error(given + " '" + value + "' is not a time from 0 to 1000 ms");
       }
       settings.cpuMs = *number;
     } else {
       if (!number || (*number != 0.0 && (*number < 1.0 || *number > 1000.0))) {
-        return Error("--fps-cap '" + value + "' is not 0 (no cap) or a rate from 1 to 1000");
+        return Error(given + " '" + value + "' is not 0 (no cap) or a rate from 1 to 1000");
       }
       settings.fpsCap = *number;
     }
@@ -106,7 +109,9 @@ std::string UsageText() {
          "  --seconds N        run time, 0 to 86400 s; 0 runs until ended (default 0)\n"
          "  --light-after N    a lighter scene from second N on, 0 to 86400; 0: never (default 0)\n"
          "  --light-gpu-ms MS  GPU work per frame in the lighter scene (default 4)\n"
-         "  --help, -h         this text\n";
+         "  --help, -h, /?     this text\n"
+         "Options are taken in any letter case. Exit code: 0 at the end of the run time, 1 when\n"
+         "the frame report cannot be created, 2 for a bad option.\n";
 }
 
 }  // namespace game_sim

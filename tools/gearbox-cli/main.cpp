@@ -1,5 +1,7 @@
 // gearbox-cli: a host application for gearbox.dll. Loads the library by name, calls one
-// export through GetProcAddress, prints the value read and exits with the export's result.
+// export through GetProcAddress, prints the value read and exits with the export's result;
+// when the export fails, a line of its own on standard error, after gearbox.dll's lines,
+// says what was refused and the range allowed.
 // AutoPnPTuning gets its arguments as a host built by Microsoft's compiler passes them.
 // The replay of a tuning log runs the controller linked in and loads no library.
 #include <windows.h>
@@ -11,9 +13,11 @@
 #include <vector>
 
 #include "cli_args.h"
+#include "export_failure.h"
 #include "msvc_std_string.h"
 #include "replay_command.h"
 #include "unique_handle.h"
+#include "win32/system_error_text.h"
 #include "win32/ucrt_runtime_heap.h"
 
 namespace {
@@ -61,7 +65,8 @@ void PrintValue(const char* label, uint32_t value, const char* unit) {
   std::fflush(stdout);
 }
 
-int Run(const gearbox_cli::Command& command, FARPROC address) {
+// The export's result; `called` false when the export could not be called (69 then).
+int Run(const gearbox_cli::Command& command, FARPROC address, bool& called) {
   using ValueFn = int32_t (*)(uint32_t);
   using ReadFn = int32_t (*)(uint32_t*);
   using IndexValueFn = int32_t (*)(int32_t, uint32_t);
@@ -72,6 +77,7 @@ int Run(const gearbox_cli::Command& command, FARPROC address) {
 
   uint32_t read = 0;
   int32_t result = 0;
+  called = true;
   switch (command.action) {
     case Action::PrefMaxGet:
       result = As<ReadFn>(address)(&read);
@@ -100,6 +106,7 @@ int Run(const gearbox_cli::Command& command, FARPROC address) {
       msvc_string::StdStringArgument csvSwitch(command.csvSwitch, heap);
       if (!processName.ok() || !csvSwitch.ok()) {
         std::fprintf(stderr, "gearbox-cli: no memory from ucrtbase.dll for the arguments\n");
+        called = false;
         return kExitUnavailable;
       }
       result = As<TuneFn>(address)(processName.Pass(), csvSwitch.Pass());
@@ -137,15 +144,26 @@ int main(int argc, char** argv) {
 
   const win32_handles::UniqueModule gearbox(::LoadLibraryA("gearbox.dll"));
   if (!gearbox) {
-    std::fprintf(stderr, "gearbox-cli: cannot load gearbox.dll (error %lu)\n", ::GetLastError());
+    const std::string error = tool_text::win32::SystemError(::GetLastError());
+    std::fprintf(stderr, "gearbox-cli: cannot load gearbox.dll: %s\n", error.c_str());
     return kExitUnavailable;
   }
   const char* name = ExportName(parsed.command.action);
   const FARPROC address = ::GetProcAddress(gearbox.get(), name);
   if (address == nullptr) {
-    std::fprintf(stderr, "gearbox-cli: gearbox.dll does not export %s (error %lu)\n", name,
-                 ::GetLastError());
+    const std::string error = tool_text::win32::SystemError(::GetLastError());
+    std::fprintf(stderr, "gearbox-cli: gearbox.dll does not export %s: %s\n", name, error.c_str());
     return kExitUnavailable;
   }
-  return Run(parsed.command, address);
+  bool called = false;
+  const int result = Run(parsed.command, address, called);
+  if (!called) return result;
+  // gearbox.dll's own lines first, then gearbox-cli's.
+  std::fflush(stdout);
+  const std::string failure = gearbox_cli::ExportFailureLine(parsed.command, result);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    std::fflush(stderr);
+  }
+  return result;
 }

@@ -3,12 +3,12 @@
 #include "replay_command.h"
 
 #include <cerrno>
-#include <cstring>
 #include <exception>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 
+#include "error_text.h"
 #include "replay_log.h"
 #include "replay_report.h"
 #include "replay_run.h"
@@ -19,10 +19,11 @@ namespace {
 
 constexpr char kPrefix[] = "gearbox-cli: replay: ";
 
-// The system's reason for the last failed open or read, as errno tells it.
+// The system's reason for the last failed open or read, as errno tells it: "error 2 (No
+// such file or directory)".
 std::string SystemReason() {
   const int error = errno;
-  return error != 0 ? std::strerror(error) : "the system gives no reason";
+  return error != 0 ? tool_text::ErrnoError(error) : "the system gives no reason";
 }
 
 // Opens `path` for reading; false with the system's reason.

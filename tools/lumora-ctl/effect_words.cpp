@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "command_words.h"
 #include "engine/config/effect_selection.h"
 
 namespace lumora_ctl {
@@ -54,14 +55,15 @@ ParsedEffects Refused(std::string error) {
 
 ParsedEffects ParseEffects(const std::vector<std::string>& names) {
   if (names.empty()) return Refused("effects needs \"off\" or effect names (" + KnownNames() + ")");
-  if (names.size() == 1 && names[0] == "off") return ParsedEffects{true, 0, ""};
+  if (names.size() == 1 && tool_text::SameWord(names[0], "off")) return ParsedEffects{true, 0, ""};
   ParsedEffects parsed{true, 0, ""};
   uint32_t given = 0;  // the effects named, by their bits
   for (const std::string& argument : names) {
     const size_t equals = argument.find('=');
+    // The name as given, for the messages; found in any letter case.
     const std::string name = argument.substr(0, equals);
-    if (name == "off") return Refused("off stands alone");
-    const SelectionEffect* effect = Find(name);
+    if (tool_text::SameWord(name, "off")) return Refused(name + " stands alone");
+    const SelectionEffect* effect = Find(tool_text::Lowered(name));
     if (effect == nullptr) {
       return Refused("unknown effect \"" + name + "\" (known: " + KnownNames() + ")");
     }

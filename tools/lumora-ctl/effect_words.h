@@ -16,7 +16,7 @@ struct ParsedEffects {
 };
 
 // The word for `names`: "off" alone, or effect names each at most once, with a value
-// where the effect has one ("blur=2", "beauty", "mode=2").
+// where the effect has one ("blur=2", "beauty", "mode=2"); names in any letter case.
 ParsedEffects ParseEffects(const std::vector<std::string>& names);
 
 // The word in words: "blur level 2, auto framing, face beauty level 1", "no effects" for

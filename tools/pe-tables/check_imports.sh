@@ -7,9 +7,14 @@
 # that do not), then Wine's own DLLs.
 #   check_imports.sh DLL_PATH FILE...
 # DLL_PATH: folders separated by ':'. Prints one line per file, "imports: FILE: N names
-# from M DLLs, each exported", or one line per fault, and exits 1 when there is any.
+# from M DLLs, each exported", or one line per fault, and exits 1 when there is any; 2 for
+# a bad command line. --help, -h or /? prints the usage on standard output.
 set -u
-[ $# -ge 2 ] || { echo "usage: $0 DLL_PATH FILE..." >&2; exit 2; }
+usage="usage: $0 DLL_PATH FILE..."
+case "${1:-}" in
+  --[hH][eE][lL][pP] | -[hH] | '/?') echo "$usage"; exit 0 ;;
+esac
+[ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
 . "$(dirname "$0")/pe_tables.sh"
 IFS=: read -r -a folders <<<"$1"
 shift

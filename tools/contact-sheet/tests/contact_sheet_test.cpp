@@ -3,7 +3,10 @@
 // tile), each in its own row and column, with a label drawn beside each row.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "contact_sheet.h"
+#include "sheet_command_line.h"
 #include "sheet_layout.h"
 
 namespace contact_sheet {
@@ -111,8 +115,118 @@ TEST_F(ContactSheetTest, APictureThatCannotBeReadIsNamedAndNoSheetIsWritten) {
   std::string error;
   EXPECT_FALSE(WriteSheet({{"only", Write("in.png", Pattern(kTile, 16, 1)), missing}}, kTile,
                           sheetPath, error));
-  EXPECT_EQ(error, "cannot read " + missing + " as a picture");
+  EXPECT_EQ(error, "cannot read " + missing + " as a picture: error " + std::to_string(ENOENT) +
+                       " (" + std::strerror(ENOENT) + ")");
   EXPECT_FALSE(std::filesystem::exists(sheetPath));
+}
+
+// Each file that cannot be read or written is named with the C library's code and text, or
+// with OpenCV's reason; no sheet is left behind.
+TEST_F(ContactSheetTest, EachFileThatCannotBeUsedIsNamedWithTheReason) {
+  const std::string in = Write("in.png", Pattern(kTile, 16, 1));
+  const std::string out = Write("out.png", Pattern(kTile, 16, 2));
+  const std::string text = (folder_ / "text.png").string();
+  std::ofstream(text) << "not a picture";
+  const std::string empty = (folder_ / "empty.png").string();
+  std::ofstream{empty};
+  const std::string subfolder = (folder_ / "sub.png").string();
+  std::filesystem::create_directories(subfolder);
+  const std::string sheet = (folder_ / "sheet.png").string();
+  const std::string nowhere = (folder_ / "none" / "sheet.png").string();
+  const std::string noFormat = (folder_ / "sheet.unknown").string();
+  const std::string full = (folder_ / "full.png").string();
+  std::filesystem::create_symlink("/dev/full", full);
+  const auto errnoText = [](int code) {
+    return "error " + std::to_string(code) + " (" + std::strerror(code) + ")";
+  };
+  const struct {
+    std::string input;
+    std::string output;
+    std::string sheet;
+    std::string error;  // its start
+  } cases[] = {
+      {text, out, sheet,
+       "cannot read " + text + " as a picture: OpenCV decodes no picture from its 13 bytes"},
+      {in, empty, sheet,
+       "cannot read " + empty + " as a picture: OpenCV decodes no picture from its 0 bytes"},
+      {subfolder, out, sheet, "cannot read " + subfolder + " as a picture: " + errnoText(EISDIR)},
+      {in, out, nowhere, "cannot write " + nowhere + ": " + errnoText(ENOENT)},
+      {in, out, subfolder, "cannot write " + subfolder + ": " + errnoText(EISDIR)},
+      {in, out, noFormat,
+       "cannot write " + noFormat + ": OpenCV: could not find encoder for the specified extension"},
+      // Opened, then every write refused: a link to a device that is always full.
+      {in, out, full, "cannot write " + full + ": " + errnoText(ENOSPC)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    std::string error;
+    EXPECT_FALSE(WriteSheet({{"only", c.input, c.output}}, kTile, c.sheet, error));
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(sheet));
+    EXPECT_FALSE(std::filesystem::exists(noFormat));
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(subfolder)) << "a folder in the sheet's place stays";
+  EXPECT_TRUE(std::filesystem::is_symlink(full)) << "only a regular file is removed";
+}
+
+TEST(SheetCommandLine, RowsWidthAndHelp) {
+  const SheetCommand rows =
+      ParseCommandLine({"--WIDTH", "32", "s.png", "blur 1", "a.png", "b.png", "Off", "c", "d"});
+  ASSERT_EQ(rows.kind, SheetCommand::Kind::Write) << rows.error;
+  EXPECT_EQ(rows.width, 32);
+  EXPECT_EQ(rows.sheet, "s.png");
+  ASSERT_EQ(rows.entries.size(), 2u);
+  EXPECT_EQ(rows.entries[0].label, "blur 1");
+  EXPECT_EQ(rows.entries[0].input, "a.png");
+  EXPECT_EQ(rows.entries[0].output, "b.png");
+  EXPECT_EQ(rows.entries[1].label, "Off");
+  const SheetCommand plain = ParseCommandLine({"s.png", "l", "a.png", "b.png"});
+  ASSERT_EQ(plain.kind, SheetCommand::Kind::Write) << plain.error;
+  EXPECT_EQ(plain.width, kDefaultWidth);
+  // A help switch as the first argument, whatever follows; a label may be anything.
+  for (const std::vector<std::string>& help :
+       std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"/?"}, {"--HELP"}, {"-h", "x"}}) {
+    SCOPED_TRACE(help.front());
+    EXPECT_EQ(ParseCommandLine(help).kind, SheetCommand::Kind::Help);
+  }
+  const SheetCommand labelled = ParseCommandLine({"s.png", "-h", "a.png", "b.png"});
+  EXPECT_EQ(labelled.kind, SheetCommand::Kind::Write);
+  EXPECT_EQ(labelled.entries[0].label, "-h");
+  const std::string usage = kUsage;
+  EXPECT_EQ(usage.rfind("usage: contact-sheet [--width PIXELS] SHEET.png", 0), 0u);
+  EXPECT_NE(usage.find("contact-sheet --help | -h | /?"), std::string::npos);
+}
+
+TEST(SheetCommandLine, EachRefusalSaysWhy) {
+  const std::string row = ": each row is LABEL INPUT.png OUTPUT.png";
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{}, "no sheet given"},
+      {{"--width"}, "--width needs a value"},
+      {{"--Width", "15", "s.png", "l", "a", "b"},
+       "--Width takes a whole number of pixels from 16 to 4096, not \"15\""},
+      {{"--width", "4097", "s.png", "l", "a", "b"},
+       "--width takes a whole number of pixels from 16 to 4096, not \"4097\""},
+      {{"--width", "+32", "s.png", "l", "a", "b"},
+       "--width takes a whole number of pixels from 16 to 4096, not \"+32\""},
+      {{"--width", "32px", "s.png", "l", "a", "b"},
+       "--width takes a whole number of pixels from 16 to 4096, not \"32px\""},
+      {{"--width", "99999999999999999999", "s.png", "l", "a", "b"},
+       "--width takes a whole number of pixels from 16 to 4096, not \"99999999999999999999\""},
+      {{"--width", "32"}, "no sheet given"},
+      {{"s.png"}, "no row given" + row},
+      {{"s.png", "l", "a"}, "2 arguments after the sheet make no whole rows" + row},
+      {{"s.png", "l", "a", "b", "m"}, "4 arguments after the sheet make no whole rows" + row},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    const SheetCommand command = ParseCommandLine(c.args);
+    EXPECT_EQ(command.kind, SheetCommand::Kind::Invalid);
+    EXPECT_EQ(command.error, c.error);
+  }
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ class ScriptedService final : public dmft_sim::ChannelPeer, public dmft_sim::Pee
   bool Open() override {
     ++opens;
     if (opens <= unavailableOpens) return false;
+    if (neverReady) {
+      Record()->dwServerStatus = 0;
+      return true;
+    }
     // A service that went away is back once it can be opened again.
     Record()->dwServerStatus = 1;
     return true;
@@ -74,6 +78,7 @@ class ScriptedService final : public dmft_sim::ChannelPeer, public dmft_sim::Pee
     now_ += 300;
     return true;
   }
+  std::string OpenFailure() const override { return openFailure; }
   void SleepMs(uint32_t milliseconds) override { now_ += uint64_t{milliseconds} * 1000; }
   uint64_t NowMicroseconds() override { return now_; }
 
@@ -85,6 +90,8 @@ class ScriptedService final : public dmft_sim::ChannelPeer, public dmft_sim::Pee
            faultAtRequest = kNever;
   std::vector<uint64_t> stopAtRequests;
   Fault fault = Fault::None;
+  std::string openFailure;  // why an Open fails, as the named channel says it
+  bool neverReady = false;  // the channel opens, but dwServerStatus stays 0
   std::vector<Geometry> setups;
 
  private:
@@ -342,6 +349,35 @@ TEST(Session, NoServiceEndsTheRunAfterTheWait) {
   EXPECT_FALSE(run.ran);
   EXPECT_EQ(run.lines, (std::vector<std::string>{"dmft-sim: no service was ready within 5000 ms"}));
   EXPECT_EQ(run.tally.Requests(), 0u);
+}
+
+// The last try's reason ends the line: the channel's own (an object it could not open, with
+// the system's code and text), or a channel whose service never said it was ready.
+TEST(Session, NoServiceSaysWhyTheLastTryFound) {
+  const struct {
+    std::string openFailure;
+    bool neverReady;
+    std::string line;
+  } cases[] = {
+      {"the region Global\\KVR_DMFT_MySharedMemory cannot be opened: error 5 (Access is denied.)",
+       false,
+       "dmft-sim: no service was ready within 5000 ms: the region "
+       "Global\\KVR_DMFT_MySharedMemory cannot be opened: error 5 (Access is denied.)"},
+      {"", true,
+       "dmft-sim: no service was ready within 5000 ms: the channel is there, but its service is "
+       "not ready (dwServerStatus 0)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ScriptedService service;
+    service.unavailableOpens = c.neverReady ? 0 : 1000000;
+    service.neverReady = c.neverReady;
+    service.openFailure = c.openFailure;
+    const RunResult run = RunAgainst(service, 10);
+    EXPECT_FALSE(run.ran);
+    EXPECT_EQ(run.lines, (std::vector<std::string>{c.line}));
+    EXPECT_EQ(run.tally.Requests(), 0u);
+  }
 }
 
 }  // namespace

@@ -57,6 +57,81 @@ TEST(SimOptions, PhasesAndSettingsAreReadAndBadOnesRefused) {
   }
 }
 
+TEST(SimOptions, EveryHelpSwitchAsksForTheUsageWhereverItStands) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--help"},
+      {"-h"},
+      {"/?"},
+      {"--HELP"},
+      {"-H"},
+      {"--phase", "640x480", "--help"},
+      {"--timeout", "500", "/?"},
+      // Where a value would stand, and after a bad option: the usage all the same.
+      {"--phase", "--help"},
+      {"--colour", "red", "-h"},
+  };
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(arguments.back());
+    std::string error;
+    const auto options = ParseOptions(arguments, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_TRUE(options->help);
+    EXPECT_EQ(error, "");
+  }
+  std::string error;
+  EXPECT_FALSE(ParseOptions({"--phase", "640x480"}, error)->help);
+  const std::string usage = dmft_sim::kUsage;
+  EXPECT_NE(usage.find("dmft-sim --help | -h | /?"), std::string::npos);
+  EXPECT_NE(usage.find("any letter case"), std::string::npos);
+  EXPECT_NE(usage.find("3 no service was ready within --wait"), std::string::npos);
+}
+
+TEST(SimOptions, OptionsAndTheirWordsAreTakenInAnyLetterCase) {
+  std::string error;
+  const auto options = ParseOptions({"--PHASE", "640X480,YUY2,50,15,Setup", "--Stamp", "OFF",
+                                     "--TimeOut", "700", "--Max-Age", "800"},
+                                    error);
+  ASSERT_TRUE(options) << error;
+  ASSERT_EQ(options->session.phases.size(), 1u);
+  EXPECT_EQ(options->session.phases[0].geometry, (dmft_sim::Geometry{640, 480, 1280, 2}));
+  EXPECT_EQ(options->session.phases[0].frames, 50u);
+  EXPECT_TRUE(options->session.phases[0].setupFirst);
+  EXPECT_FALSE(options->session.stamped);
+  EXPECT_EQ(options->session.answerTimeoutMs, 700u);
+  EXPECT_EQ(options->session.maxAnswerAgeMs, 800u);
+  const auto on = ParseOptions({"--stamp", "On", "--phase", "1280x720,NV12"}, error);
+  ASSERT_TRUE(on) << error;
+  EXPECT_TRUE(on->session.stamped);
+  EXPECT_EQ(on->session.phases[0].geometry.format, 1u);
+  // A file's and a folder's names are kept as they are given.
+  const auto named = ParseOptions({"--RAW", "Frames.YUV", "--Save", "Out"}, error);
+  ASSERT_TRUE(named) << error;
+  EXPECT_EQ(named->rawFile, "Frames.YUV");
+  EXPECT_EQ(named->saveFolder, "Out");
+}
+
+TEST(SimOptions, EachRefusalSaysWhichOptionAndWhy) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* error;
+  } cases[] = {
+      {{"--phase"}, "--phase needs a value"},
+      {{"--Timeout"}, "--Timeout needs a value"},
+      {{"--colour", "red"}, "unknown option --colour"},
+      {{"help"}, "help needs a value"},
+      {{"/help", "x"}, "unknown option /help"},
+      {{"--stamp", "no"}, "bad value for --stamp: no"},
+      {{"--Phase", "1280x720,rgb"}, "bad value for --Phase: 1280x720,rgb"},
+      {{"--phase", "1921x1080"}, "a phase's frame cannot be sent: 1921x1080 (stride 1921)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    std::string error;
+    EXPECT_FALSE(ParseOptions(c.arguments, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 TEST(Picture, LimitedRangeGreysAndColoursComeOutAsBgra) {
   struct Case {
     std::vector<uint8_t> frame;

@@ -2,14 +2,14 @@
 // It sends CMD_INIT and CMD_SETUP, then frames of each phase (the moving camera scene, or
 // frames of a raw file) at the phase's rate, judges every answer, follows the service across its
 // stops and restarts, and prints a summary. Exit code: 0 when every request got one right answer,
-// 1 when any answer was torn, foreign, missing, extra or stale, 2 for a bad command line, 3 when
-// no service was ready.
+// 1 when any answer was torn, foreign, missing, extra or stale, 2 for a bad command line (or a
+// --raw file or --save folder that cannot be used), 3 when no service was ready. --help, -h
+// and /? print the usage on standard output.
 #include <windows.h>
 
 #include <cstdio>
 #include <deque>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,8 +18,10 @@
 #include "scene_frame.h"
 #include "session.h"
 #include "sim_options.h"
+#include "unique_handle.h"
 #include "win32/named_channel.h"
 #include "win32/png_file.h"
+#include "win32/system_error_text.h"
 #include "win32/system_peer_clock.h"
 
 namespace {
@@ -103,7 +105,8 @@ class PairSaver {
     const long result = dmft_sim::win32::SavePng(Widen(path), dmft_sim::ToBgra(frame, geometry),
                                                  geometry.width, geometry.height);
     if (result != 0) {
-      PrintLine("dmft-sim: cannot save " + path + " (" + std::to_string(result) + ")");
+      PrintLine("dmft-sim: cannot save " + path + ": " +
+                tool_text::win32::SystemHresult(static_cast<uint32_t>(result)));
     }
   }
 
@@ -112,6 +115,28 @@ class PairSaver {
   uint64_t savedGroup_ = ~uint64_t{0};
   std::deque<Sent> recent_;
 };
+
+// The bytes of the file at `path`, or nothing with the system's error code in `error`.
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, DWORD& error) {
+  const win32_handles::UniqueFileHandle file(::CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                                                           FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
+    error = ::GetLastError();
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes;
+  uint8_t buffer[1 << 16];
+  DWORD got = 0;
+  while (true) {
+    if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
+      error = ::GetLastError();
+      return std::nullopt;
+    }
+    if (got == 0) return bytes;
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  }
+}
 
 }  // namespace
 
@@ -123,19 +148,36 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dmft-sim: %s\n%s", error.c_str(), dmft_sim::kUsage);
     return 2;
   }
+  if (options->help) {
+    std::fputs(dmft_sim::kUsage, stdout);
+    return 0;
+  }
   std::vector<uint8_t> raw;
   const dmft_sim::Geometry rawGeometry = options->session.phases.front().geometry;
   if (!options->rawFile.empty()) {
-    std::ifstream file(options->rawFile, std::ios::binary);
-    raw.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (!file.good() && !file.eof()) raw.clear();
+    DWORD readError = 0;
+    std::optional<std::vector<uint8_t>> read = ReadWholeFile(options->rawFile, readError);
+    if (!read) {
+      std::fprintf(stderr, "dmft-sim: cannot read %s: %s\n", options->rawFile.c_str(),
+                   tool_text::win32::SystemError(readError).c_str());
+      return 2;
+    }
+    raw = std::move(*read);
     if (raw.size() < dmft_sim::FrameBytes(rawGeometry)) {
       std::fprintf(stderr, "dmft-sim: %s holds no whole %ux%u frame\n", options->rawFile.c_str(),
                    rawGeometry.width, rawGeometry.height);
       return 2;
     }
   }
-  if (!options->saveFolder.empty()) ::CreateDirectoryA(options->saveFolder.c_str(), nullptr);
+  if (!options->saveFolder.empty() &&
+      !::CreateDirectoryW(Widen(options->saveFolder).c_str(), nullptr)) {
+    const DWORD folderError = ::GetLastError();
+    if (folderError != ERROR_ALREADY_EXISTS) {
+      std::fprintf(stderr, "dmft-sim: cannot create the folder %s: %s\n",
+                   options->saveFolder.c_str(), tool_text::win32::SystemError(folderError).c_str());
+      return 2;
+    }
+  }
 
   const FrameMaker maker(std::move(raw), rawGeometry);
   PairSaver saver(options->saveFolder, options->saveEvery);

@@ -7,22 +7,36 @@
 // a thread beside it runs the SDK stand-in's effects (background blur and face beauty) on a
 // 1280x720 frame of the camera scene 30 times a second, as the service's processing thread
 // would: the same load, so that what is measured against it is the exchange itself. It
-// runs until its standard input ends.
+// runs until its standard input ends. Exit code: 0 at the end of its input, 1 when the
+// channel cannot be made, 2 for a bad command line; --help, -h and /? print the usage.
 #include <windows.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "camera_scene.h"
 #include "channel/dmft_channel.h"
+#include "command_words.h"
 #include "effect_pipeline.h"
 #include "effect_settings.h"
 #include "unique_handle.h"
+#include "win32/system_error_text.h"
 
 namespace {
+
+constexpr char kUsage[] =
+    "usage: dmft-responder [--load]\n"
+    "       dmft-responder --help | -h | /?\n"
+    "Creates the frame channel as the service does and answers every request with the\n"
+    "worker's copies only, until its standard input ends.\n"
+    "  --load  run the SDK stand-in's blur and face beauty on a 1280x720 frame 30 times a\n"
+    "          second beside it, as the service's processing thread would\n"
+    "Options are taken in any letter case. Exit code: 0 at the end of the input, 1 when the\n"
+    "channel cannot be made, 2 for a bad command line.\n";
 
 std::atomic<bool> ending{false};
 
@@ -51,7 +65,20 @@ void EffectsLoad() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool load = argc > 1 && std::strcmp(argv[1], "--load") == 0;
+  bool load = false;
+  for (int i = 1; i < argc; ++i) {
+    if (tool_text::IsHelpSwitch(argv[i])) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (!tool_text::SameWord(argv[i], "--load")) {
+      std::fprintf(stderr, "dmft-responder: unknown option %s\n%s", argv[i], kUsage);
+      return 2;
+    }
+    load = true;
+  }
   const win32_handles::UniqueKernelHandle mapping(
       ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                            DMFT_SHARED_MEMORY_BYTES, DMFT_SHARED_MEMORY_NAME));
@@ -63,7 +90,8 @@ int main(int argc, char** argv) {
       mapping ? ::MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0) : nullptr);
   auto* record = static_cast<DMFTSharedData*>(view.get());
   if (!view || !start || !complete) {
-    std::fprintf(stderr, "dmft-responder: cannot create the channel (%lu)\n", ::GetLastError());
+    std::fprintf(stderr, "dmft-responder: cannot create the channel: %s\n",
+                 tool_text::win32::SystemError(::GetLastError()).c_str());
     return 1;
   }
   std::vector<uint8_t> inputBuffer(DMFT_MAX_FRAME_BYTES), result(DMFT_MAX_FRAME_BYTES);
@@ -72,7 +100,8 @@ int main(int argc, char** argv) {
   const win32_handles::UniqueKernelHandle resultWritten(
       ::CreateEventA(nullptr, FALSE, TRUE, nullptr));
   if (!writeResult || !resultWritten) {
-    std::fprintf(stderr, "dmft-responder: cannot create its events (%lu)\n", ::GetLastError());
+    std::fprintf(stderr, "dmft-responder: cannot create its events: %s\n",
+                 tool_text::win32::SystemError(::GetLastError()).c_str());
     return 1;
   }
   std::atomic<uint32_t> resultSize{0};

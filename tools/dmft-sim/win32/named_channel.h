@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "session.h"
 #include "unique_handle.h"
 
@@ -21,12 +23,14 @@ class NamedChannel final : public ChannelPeer {
   bool TakePendingCompletion() override;
   void SignalStart() override;
   bool WaitForCompletion(uint32_t timeoutMs) override;
+  std::string OpenFailure() const override { return failure_; }
 
  private:
   win32_handles::UniqueKernelHandle mapping_;
   win32_handles::UniqueKernelHandle start_;
   win32_handles::UniqueKernelHandle complete_;
   win32_handles::UniqueMappedView view_;  // the record
+  std::string failure_;                   // why the last Open failed
 };
 
 // Opens the channel, sends one CMD_INIT when the service is ready and closes the channel

@@ -34,9 +34,34 @@ TEST(GameOptions, DefaultsAndEveryOption) {
 }
 
 TEST(GameOptions, HelpWinsWherever) {
-  EXPECT_EQ(ParseOptions({"--help"}).outcome, Outcome::kHelp);
-  EXPECT_EQ(ParseOptions({"--seconds", "3", "-h"}).outcome, Outcome::kHelp);
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"},
+                                             {"-h"},
+                                             {"/?"},
+                                             {"--HELP"},
+                                             {"-H"},
+                                             {"--seconds", "3", "-h"},
+                                             {"--seconds", "3", "/?"}}) {
+    SCOPED_TRACE(args.back());
+    EXPECT_EQ(ParseOptions(args).outcome, Outcome::kHelp);
+  }
+  EXPECT_EQ(ParseOptions({"/help"}).outcome, Outcome::kError);
   EXPECT_NE(UsageText().find("--swap-chains"), std::string::npos);
+  EXPECT_NE(UsageText().find("--help, -h, /?"), std::string::npos);
+}
+
+TEST(GameOptions, OptionsAreTakenInAnyLetterCase) {
+  const ParsedOptions parsed =
+      ParseOptions({"--GPU-MS", "8", "--Seconds", "5", "--Swap-Chains", "2", "--FPS-cap", "30"});
+  ASSERT_EQ(parsed.outcome, Outcome::kRun) << parsed.error;
+  EXPECT_EQ(parsed.settings.gpuMs, 8.0);
+  EXPECT_EQ(parsed.settings.runSeconds, 5u);
+  EXPECT_EQ(parsed.settings.swapChains, 2u);
+  EXPECT_EQ(parsed.settings.fpsCap, 30.0);
+  // A refusal names the option as it was given.
+  EXPECT_EQ(ParseOptions({"--Swap-Chains", "9"}).error,
+            "--Swap-Chains '9' is not a whole number from 1 to 8");
+  EXPECT_EQ(ParseOptions({"--Fast"}).error, "unknown option '--Fast'");
 }
 
 TEST(GameOptions, RefusesBadOptionsSayingWhichAndWhy) {

@@ -10,11 +10,15 @@ std::string GameSim(const std::string& options) {
 }
 
 TEST(GameSimProgram, HelpDescribesTheOptions) {
-  const auto result = wine_testing::RunChild(GameSim("--help"));
-  ASSERT_TRUE(result.started) << "the child did not start: error " << result.startError;
-  EXPECT_EQ(result.exitCode, 0u);
-  EXPECT_EQ(result.out.rfind("Usage: game-sim", 0), 0u) << result.out;
-  EXPECT_NE(result.out.find("--fps-cap"), std::string::npos);
+  for (const char* help : {"--help", "-h", "/?", "--HELP"}) {
+    SCOPED_TRACE(help);
+    const auto result = wine_testing::RunChild(GameSim(help));
+    ASSERT_TRUE(result.started) << "the child did not start: error " << result.startError;
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_EQ(result.out.rfind("Usage: game-sim", 0), 0u) << result.out;
+    EXPECT_NE(result.out.find("--fps-cap"), std::string::npos);
+    EXPECT_EQ(result.err, "");
+  }
 }
 
 TEST(GameSimProgram, RefusesABadOptionWithAMessage) {

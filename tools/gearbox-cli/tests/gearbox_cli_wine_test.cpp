@@ -15,6 +15,7 @@
 #include "installed_standin.h"
 #include "registry_store.h"
 #include "replay_data.h"
+#include "win32/system_error_text.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ const std::string kNoSession =
 // -1 as a Windows exit code (a Linux shell shows it as 255).
 constexpr uint32_t kMinusOne = 0xFFFFFFFFu;
 const std::string kLengths = "totalLen(Event): 68\ndataLen(payload): 48\n";
+// gearbox-cli's own line after gearbox.dll's when an export fails.
+std::string Said(const std::string& line) { return "gearbox-cli: " + line + "\n"; }
+const std::string kPlatformFailed = ", so the platform or its framework session failed";
 
 wine_testing::ChildResult Cli(const std::string& arguments) {
   return wine_testing::RunChild("\"" + wine_testing::ProgramFolder() + "gearbox-cli.exe\" " +
@@ -64,26 +68,57 @@ TEST(GearboxCli, PrefMaxAndPowerLimitsAgainstTheStandin) {
       true,
       {
           {"prefmax get", Nothing, 0, "PrefMax: 10000\n", "", nullptr},
-          {"prefmax set 2099", Nothing, kMinusOne, "", "",
+          {"prefmax set 2099", Nothing, kMinusOne, "",
+           Said("gearbox.dll refused PrefMax 2099 (SetPrefMaxWrapper returned -1): PrefMax is "
+                "2100 to 10000"),
            [](RegistryStore& s) {
              EXPECT_EQ(s.Calls("execute-primitive TCPU SET_PERF_PREFERENCE_MAX"), 0u);
            }},
           {"prefmax set 2100", Nothing, 0, "", "",
            [](RegistryStore& s) { EXPECT_EQ(s.Value("PrefMax", 0), 2100u); }},
+          {"prefmax set 20000", Nothing, kMinusOne, "",
+           Said("gearbox.dll refused PrefMax 20000 (SetPrefMaxWrapper returned -1): PrefMax is "
+                "2100 to 10000"),
+           [](RegistryStore& s) { EXPECT_EQ(s.Value("PrefMax", 0), 0u) << "never written"; }},
+          {"PrefMax SET 3000", Nothing, 0, "", "",
+           [](RegistryStore& s) { EXPECT_EQ(s.Value("PrefMax", 0), 3000u); }},
           {"pl get 0", [](RegistryStore& s) { s.SetValue("PL1", 17000); }, 0, "PL1: 17000 mW\n", "",
            nullptr},
-          {"pl get 2", Nothing, 1, "Unable to read platform power PL3\n", "", nullptr},
+          {"pl get 2", Nothing, 1, "Unable to read platform power PL3\n",
+           Said("gearbox.dll refused power limit index 2 (GetPowerLimit returned 1): IDX is 0 "
+                "(PL1) or 1 (PL2)"),
+           nullptr},
           {"pl set 1 90000", Nothing, 0, "Set platform power PL2 to 90000mW\n", "",
            [](RegistryStore& s) { EXPECT_EQ(s.Value("PL2", 0), 90000u); }},
-          {"pl set 0 30001", Nothing, 1, "Unable to set platform power PL1\n", "",
+          {"pl set 0 30001", Nothing, 1, "Unable to set platform power PL1\n",
+           Said("gearbox.dll refused PL1 30001 mW (SetPowerLimit returned 1): PL1 is 500 to "
+                "30000 mW"),
            [](RegistryStore& s) { EXPECT_EQ(s.Value("PL1", 0), 0u) << "never written"; }},
-          {"pl set 2 1000", Nothing, 1, "Unable to set platform power PL3\n", "", nullptr},
+          {"pl set 1 249", Nothing, 1, "Unable to set platform power PL2\n",
+           Said("gearbox.dll refused PL2 249 mW (SetPowerLimit returned 1): PL2 is 250 to "
+                "115000 mW"),
+           [](RegistryStore& s) { EXPECT_EQ(s.Value("PL2", 0), 0u) << "never written"; }},
+          {"pl set 2 1000", Nothing, 1, "Unable to set platform power PL3\n",
+           Said("gearbox.dll refused power limit index 2 (SetPowerLimit returned 1): IDX is 0 "
+                "(PL1) or 1 (PL2)"),
+           nullptr},
+          {"pl set 0 20000",
+           [](RegistryStore& s) {
+             s.SetCommandFault("execute-primitive TCPU SET_RAPL_POWER_LIMIT_1", 8);
+           },
+           1, "Unable to set platform power PL1\n",
+           Said("gearbox.dll could not set PL1 to 20000 mW (SetPowerLimit returned 1): 20000 mW "
+                "is within 500 to 30000 mW" +
+                kPlatformFailed),
+           nullptr},
           {"pl get 1",
            [](RegistryStore& s) {
              s.SetCommandFault("execute-primitive TCPU GET_RAPL_POWER_LIMIT_2", 8);
            },
            1, "Unable to read platform power PL2\n",
-           "GetPlatformPowerLimit(PL2) failed\nNEXA_Get_Session failed when call NexaCore_Init()\n",
+           "GetPlatformPowerLimit(PL2) failed\nNEXA_Get_Session failed when call "
+           "NexaCore_Init()\n" +
+               Said("gearbox.dll could not read PL2 (GetPowerLimit returned 1)"),
            nullptr},
       });
 }
@@ -97,13 +132,17 @@ TEST(GearboxCli, TurboEnablesAgainstTheStandin) {
                       "GetPlatformPowerLimitEnable: return=0\n",
                       nullptr},
                      {"turbo get 2", Nothing, 1,
-                      "GetTurboEnable(2)\nError: GetTurboEnable() unable to GetTurboEnable()\n", "",
+                      "GetTurboEnable(2)\nError: GetTurboEnable() unable to GetTurboEnable()\n",
+                      Said("gearbox.dll refused power limit index 2 (GetTurboEnable returned 1): "
+                           "IDX is 0 (PL1) or 1 (PL2)"),
                       nullptr},
                      {"turbo set 0 0", Nothing, 0, "SetTurboEnable(0,0)\n", "",
                       [](RegistryStore& s) { EXPECT_EQ(s.Value("PL1Enable", 1), 0u); }},
                      {"turbo set -1 1", Nothing, 1,
                       "SetTurboEnable(-1,1)\nError: SetTurboEnable() unable to SetTurboEnable()\n",
-                      "", nullptr},
+                      Said("gearbox.dll refused power limit index -1 (SetTurboEnable returned 1): "
+                           "IDX is 0 (PL1) or 1 (PL2)"),
+                      nullptr},
                  });
 }
 
@@ -115,7 +154,9 @@ TEST(GearboxCli, SetTurboEnable2AgainstTheStandin) {
                 "SetTurboEnable2(PL2, 1)\n", "",
                 [](RegistryStore& s) { EXPECT_EQ(s.Value("PL2", 0), 25000u); }},
                {"turbo2 1", [](RegistryStore& s) { s.SetValue("PL1", 120000); }, 1,
-                "SetTurboEnable2(PL2, 1)\n" + failed, "",
+                "SetTurboEnable2(PL2, 1)\n" + failed,
+                Said("gearbox.dll could not set PL2 to PL1 (SetTurboEnable2 returned 1): PL2 is "
+                     "250 to 115000 mW"),
                 [](RegistryStore& s) { EXPECT_EQ(s.Value("PL2", 0), 0u) << "never written"; }},
                {"turbo2 0", [](RegistryStore& s) { s.SetValue("PL2", 70000); }, 0,
                 "SetTurboEnable2(PL2, 0)\n", "",
@@ -141,12 +182,16 @@ TEST(GearboxCli, TestSendOEMVarAgainstTheStandin) {
                        (std::vector<uint8_t>{5, 0, 0, 0, 77, 0, 0, 0}));
            }},
           {"oemvar 0 1", Nothing, 1, "TestSendOEMVar: index is invalid, index should be [1,5]\n",
-           "", [](RegistryStore& s) { EXPECT_EQ(s.Calls("CreateSession"), 0u); }},
+           Said("gearbox.dll refused variable index 0 (TestSendOEMVar returned 1): IDX is 1 to 5"),
+           [](RegistryStore& s) { EXPECT_EQ(s.Calls("CreateSession"), 0u); }},
           {"oemvar 6 1", Nothing, 1, "TestSendOEMVar: index is invalid, index should be [1,5]\n",
-           "", nullptr},
+           Said("gearbox.dll refused variable index 6 (TestSendOEMVar returned 1): IDX is 1 to 5"),
+           nullptr},
           {"oemvar 2 1",
            [](RegistryStore& s) { s.SetCommandFault("Send-Event QDLX APP_BROADCAST", 3); }, 1,
-           kLengths + "TestSendOEMVar error\n", "", nullptr},
+           kLengths + "TestSendOEMVar error\n",
+           Said("gearbox.dll could not send the event for variable 2 (TestSendOEMVar returned 1)"),
+           nullptr},
       });
 }
 
@@ -154,23 +199,48 @@ TEST(GearboxCli, EveryExportFailsWithoutTheLibrary) {
   RunCases(
       false,
       {
-          {"prefmax get", Nothing, kMinusOne, "", kNoSession, nullptr},
-          {"prefmax set 5000", Nothing, kMinusOne, "", kNoSession, nullptr},
-          {"pl get 0", Nothing, 1, "Unable to read platform power PL1\n", kNoSession, nullptr},
-          {"pl set 1 5000", Nothing, 1, "Unable to set platform power PL2\n", kNoSession, nullptr},
+          {"prefmax get", Nothing, kMinusOne, "",
+           kNoSession + Said("gearbox.dll could not read PrefMax (GetPrefMaxWrapper returned -1)"),
+           nullptr},
+          {"prefmax set 5000", Nothing, kMinusOne, "",
+           kNoSession + Said("gearbox.dll could not set PrefMax to 5000 (SetPrefMaxWrapper "
+                             "returned -1): 5000 is within 2100 to 10000" +
+                             kPlatformFailed),
+           nullptr},
+          {"pl get 0", Nothing, 1, "Unable to read platform power PL1\n",
+           kNoSession + Said("gearbox.dll could not read PL1 (GetPowerLimit returned 1)"), nullptr},
+          {"pl set 1 5000", Nothing, 1, "Unable to set platform power PL2\n",
+           kNoSession + Said("gearbox.dll could not set PL2 to 5000 mW (SetPowerLimit returned 1): "
+                             "5000 mW is within 250 to 115000 mW" +
+                             kPlatformFailed),
+           nullptr},
           {"turbo get 0", Nothing, 1,
            "GetTurboEnable(0)\nError: GetTurboEnable() unable to GetTurboEnable()\n",
-           kNoSession + "GetPlatformPowerLimitEnable: cmd=execute-primitive TCPU "
-                        "GET_RAPL_POWER_LIMIT_ENABLE_1, pl_enable=0\n"
-                        "GetPlatformPowerLimitEnable: return=0\n",
+           kNoSession +
+               "GetPlatformPowerLimitEnable: cmd=execute-primitive TCPU "
+               "GET_RAPL_POWER_LIMIT_ENABLE_1, pl_enable=0\n"
+               "GetPlatformPowerLimitEnable: return=0\n" +
+               Said("gearbox.dll could not read the PL1 enable flag (GetTurboEnable returned 1)"),
            nullptr},
           {"turbo set 1 1", Nothing, 1,
-           "SetTurboEnable(1,1)\nError: SetTurboEnable() unable to SetTurboEnable()\n", kNoSession,
+           "SetTurboEnable(1,1)\nError: SetTurboEnable() unable to SetTurboEnable()\n",
+           kNoSession + Said("gearbox.dll could not set the PL2 enable flag to 1 (SetTurboEnable "
+                             "returned 1)"),
            nullptr},
           {"turbo2 1", Nothing, 1,
            "SetTurboEnable2(PL2, 1)\nError: SetTurboEnable2() unable to SetTurboEnable\n",
-           kNoSession, nullptr},
-          {"oemvar 1 1", Nothing, 1, kLengths + "TestSendOEMVar error\n", kNoSession, nullptr},
+           kNoSession + Said("gearbox.dll could not set PL2 to PL1 (SetTurboEnable2 returned 1): "
+                             "PL2 is 250 to 115000 mW"),
+           nullptr},
+          {"turbo2 0", Nothing, 1,
+           "SetTurboEnable2(PL2, 0)\nError: SetTurboEnable2() unable to SetTurboEnable\n",
+           kNoSession + Said("gearbox.dll could not put PL2 back to its value at the session's "
+                             "start (SetTurboEnable2 returned 1): PL2 is 250 to 115000 mW"),
+           nullptr},
+          {"oemvar 1 1", Nothing, 1, kLengths + "TestSendOEMVar error\n",
+           kNoSession + Said("gearbox.dll could not send the event for variable 1 (TestSendOEMVar "
+                             "returned 1)"),
+           nullptr},
       });
 }
 
@@ -197,6 +267,7 @@ TEST(GearboxCli, TuneChecksTheTargetNameAndNeedsAConsole) {
     std::string out;
   } kCases[] = {
       {"tune \"\"", "Input process name is null\n"},
+      {"TUNE game", invalid},
       {"tune game.EXE", invalid},
       {"tune game", invalid},
       {"tune a.b.exe 1", noConsole},
@@ -216,22 +287,91 @@ TEST(GearboxCli, TuneChecksTheTargetNameAndNeedsAConsole) {
     ASSERT_TRUE(result.started) << "the child did not start: error " << result.startError;
     EXPECT_EQ(result.exitCode, kMinusOne);
     EXPECT_EQ(result.out, c.out);
-    // Where gearbox would say that a block of ucrtbase.dll's heap was not one it could free.
-    EXPECT_EQ(result.err, "");
+    // gearbox-cli's own line only: gearbox would say before it that a block of
+    // ucrtbase.dll's heap was not one it could free.
+    const size_t name = c.arguments.find(' ') + 1;
+    std::string target = c.arguments.substr(name, c.arguments.find(' ', name) - name);
+    if (target == "\"\"") target.clear();
+    EXPECT_EQ(result.err, Said("the tuning session" + (target.empty() ? "" : " of " + target) +
+                               " did not start or ended in a fault (AutoPnPTuning returned -1)"));
   }
   ::DeleteFileA((folder + "\\pnp_conf.json").c_str());
   ::RemoveDirectoryA(folder.c_str());
 }
 
 TEST(GearboxCli, RefusesBadArgumentsWithUsage) {
-  const wine_testing::ChildResult result = Cli("prefmax set lots");
+  const struct {
+    const char* arguments;
+    const char* error;
+  } kCases[] = {
+      {"prefmax set lots", "VALUE must be a whole number: lots"},
+      {"prefmax set", "prefmax set needs a value"},
+      {"pl set 0", "pl set needs an index and a value"},
+      {"pl get", "pl get needs an index"},
+      {"prefmax", "prefmax needs get or set"},
+      {"prefmax get 1", "too many arguments for prefmax get: 1"},
+      {"tune", "tune needs a process name"},
+      {"lumora", "unknown command: lumora"},
+      {"", "no command given"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.arguments);
+    const wine_testing::ChildResult result = Cli(c.arguments);
+    ASSERT_TRUE(result.started) << "the child did not start: error " << result.startError;
+    EXPECT_EQ(result.exitCode, 64u);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind(
+                  std::string("gearbox-cli: ") + c.error + "\nusage: gearbox-cli COMMAND\n", 0),
+              0u)
+        << result.err;
+  }
+}
+
+TEST(GearboxCli, EveryHelpSwitchPrintsTheUsageOnStandardOutput) {
+  for (const char* help : {"--help", "-h", "/?", "--HELP", "-H", "help"}) {
+    SCOPED_TRACE(help);
+    const wine_testing::ChildResult result = Cli(help);
+    ASSERT_TRUE(result.started) << "the child did not start: error " << result.startError;
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_EQ(result.out.rfind("usage: gearbox-cli COMMAND\n", 0), 0u) << result.out;
+    EXPECT_NE(result.out.find("--help, -h, /?"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+// A copy of gearbox-cli.exe in a folder of its own: without gearbox.dll beside it, and then
+// with a DLL in its place that exports none of gearbox's functions. Each is said with the
+// system's code and text, and exits with 69.
+TEST(GearboxCli, ALibraryOrExportThatCannotBeFoundIsNamedWithTheSystemsText) {
+  char temp[MAX_PATH] = {};
+  ::GetTempPathA(MAX_PATH, temp);
+  const std::string folder =
+      std::string(temp) + "gearbox-missing-" + std::to_string(::GetCurrentProcessId());
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string cli = folder + "\\gearbox-cli.exe";
+  const std::string impostor = folder + "\\gearbox.dll";
+  ASSERT_TRUE(
+      ::CopyFileA((wine_testing::ProgramFolder() + "gearbox-cli.exe").c_str(), cli.c_str(), FALSE));
+
+  wine_testing::ChildResult result = wine_testing::RunChild("\"" + cli + "\" prefmax get", folder);
   ASSERT_TRUE(result.started) << "the child did not start: error " << result.startError;
-  EXPECT_EQ(result.exitCode, 64u);
+  EXPECT_EQ(result.exitCode, 69u);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err.rfind(
-                "gearbox-cli: VALUE must be a whole number: lots\nusage: gearbox-cli COMMAND\n", 0),
-            0u)
-      << result.err;
+  EXPECT_EQ(result.err, "gearbox-cli: cannot load gearbox.dll: " +
+                            tool_text::win32::SystemError(ERROR_MOD_NOT_FOUND) + "\n");
+
+  ASSERT_TRUE(::CopyFileA((wine_testing::ProgramFolder() + "FramewatchAPI.dll").c_str(),
+                          impostor.c_str(), FALSE));
+  result = wine_testing::RunChild("\"" + cli + "\" pl get 0", folder);
+  ASSERT_TRUE(result.started) << "the child did not start: error " << result.startError;
+  EXPECT_EQ(result.exitCode, 69u);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "gearbox-cli: gearbox.dll does not export GetPowerLimit: " +
+                            tool_text::win32::SystemError(ERROR_PROC_NOT_FOUND) + "\n");
+
+  ::DeleteFileA(impostor.c_str());
+  ::DeleteFileA(cli.c_str());
+  ::RemoveDirectoryA(folder.c_str());
 }
 
 // The replay of the kept log of a real session, by a copy of gearbox-cli.exe in a folder
@@ -278,7 +418,7 @@ TEST(GearboxCli, ReplaysARealSessionsLogWithoutGearbox) {
        "gearbox-cli: replay: " + cut +
            ":279: the last row has no line end (a log cut short?) and is left out\n"},
       {"\"" + missing + "\" \"" + data + gearbox_cli::kRealConfig + "\"", 66, nullptr, "",
-       "gearbox-cli: replay: cannot read " + missing + ": No such file or directory\n"},
+       "gearbox-cli: replay: cannot read " + missing + ": error 2 (No such file or directory)\n"},
       {zeros + " \"" + data + gearbox_cli::kRealConfig + "\"", 65, nullptr, "",
        "gearbox-cli: replay: " + zeros +
            ":1: foreign CSV, not a tuning log: the first line is longer than 1024 characters; a "

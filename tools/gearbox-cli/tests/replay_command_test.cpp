@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <ios>
@@ -159,6 +160,8 @@ TEST_F(ReplayCommand, RefusesWhatItCannotReplayWithItsExitCode) {
   const std::string foreign = Write("foreign.csv", "time,gpu\n0,99\n");
   const std::string missing = PathOf("missing.csv");
   const std::string prefix = "gearbox-cli: replay: ";
+  const std::string noSuchFile =
+      "error " + std::to_string(ENOENT) + " (No such file or directory)\n";
   const std::string refused = " is refused as a session would refuse it: ";
   const struct {
     std::string log;
@@ -166,10 +169,9 @@ TEST_F(ReplayCommand, RefusesWhatItCannotReplayWithItsExitCode) {
     int code;
     std::string err;
   } kCases[] = {
-      {missing, goodConfig, kExitNoInput,
-       prefix + "cannot read " + missing + ": No such file or directory\n"},
+      {missing, goodConfig, kExitNoInput, prefix + "cannot read " + missing + ": " + noSuchFile},
       {goodLog, PathOf("none.json"), kExitNoInput,
-       prefix + "cannot read " + PathOf("none.json") + ": No such file or directory\n"},
+       prefix + "cannot read " + PathOf("none.json") + ": " + noSuchFile},
       {malformed, goodConfig, kExitDataError,
        prefix + malformed + ":3: malformed row: TimeStamp is not a whole number: \"1x5\"\n"},
       {foreign, goodConfig, kExitDataError,
@@ -177,7 +179,7 @@ TEST_F(ReplayCommand, RefusesWhatItCannotReplayWithItsExitCode) {
            ":1: foreign CSV, not a tuning log: column 1 is \"time\" where a tuning log has "
            "\"TimeStamp\"\n"},
       {foreign, PathOf("none.json"), kExitNoInput,
-       prefix + "cannot read " + PathOf("none.json") + ": No such file or directory\n"},
+       prefix + "cannot read " + PathOf("none.json") + ": " + noSuchFile},
       {goodLog, Write("slow.json", "[" + Entry("game-sim.exe", "kestrel", 50) + "]"), kExitConfig,
        prefix + PathOf("slow.json") + refused + "kSleepTime invalid; parse json config error\n"},
       {goodLog, Write("text.json", "model kestrel"), kExitConfig,

@@ -42,6 +42,13 @@ TEST(EffectWords, NamesGiveTheWord) {
       {"beauty=3", 0x70000},
       {"lighting framing", 0x1000100},
       {"beauty=3 blur=3 framing replacement lighting mode=3", 0x107013F},
+      // Names in any letter case.
+      {"Blur", 0x1},
+      {"BLUR=3 Framing", 0x131},
+      {"OFF", 0x0},
+      {"Off", 0x0},
+      {"Replacement MODE=2", 0xA},
+      {"Beauty=2 LIGHTING", 0x1050000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.names);
@@ -69,9 +76,14 @@ TEST(EffectWords, WrongNamesAreRefusedWithWhy) {
       {"blur sparkle",
        "lumora-ctl: unknown effect \"sparkle\" (known: blur, replacement, mode, "
        "framing, beauty, lighting, off)"},
-      {"Blur",
-       "lumora-ctl: unknown effect \"Blur\" (known: blur, replacement, mode, framing, "
+      {"Blurs",
+       "lumora-ctl: unknown effect \"Blurs\" (known: blur, replacement, mode, framing, "
        "beauty, lighting, off)"},
+      {"BLUR=4", "lumora-ctl: BLUR takes a level from 1 to 3, not \"4\""},
+      {"blur Blur=2", "lumora-ctl: Blur is given twice"},
+      {"Framing=1", "lumora-ctl: Framing takes no value"},
+      {"Framing OFF", "lumora-ctl: OFF stands alone"},
+      {"Lighting", kNoEffect},
       {"blur=4", "lumora-ctl: blur takes a level from 1 to 3, not \"4\""},
       {"blur=0", "lumora-ctl: blur takes a level from 1 to 3, not \"0\""},
       {"beauty=", "lumora-ctl: beauty takes a level from 1 to 3, not \"\""},

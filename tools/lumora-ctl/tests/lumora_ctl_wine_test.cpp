@@ -106,7 +106,7 @@ TEST_F(LumoraCtlTest, StatusEffectsAndWatchFollowTheRunningService) {
     EXPECT_EQ(Selection(), 0u) << noEffect;
   }
 
-  const ChildResult effects = Ctl("effects blur=2 framing beauty=1");
+  const ChildResult effects = Ctl("effects Blur=2 FRAMING beauty=1");
   EXPECT_EQ(effects.exitCode, 0u) << effects.err;
   EXPECT_EQ(effects.out,
             "KoSDKEffectEnum = 0x10121: blur level 2, auto framing, face beauty level 1\n");
@@ -155,7 +155,7 @@ TEST_F(LumoraCtlTest, StatusEffectsAndWatchFollowTheRunningService) {
   EXPECT_EQ(gone.exitCode, 3u);
   EXPECT_EQ(gone.out, kNoRecord);
 
-  const ChildResult off = Ctl("effects off");
+  const ChildResult off = Ctl("Effects OFF");
   EXPECT_EQ(off.exitCode, 0u);
   EXPECT_EQ(off.out, "KoSDKEffectEnum = 0x0: no effects\n");
   EXPECT_EQ(Selection(), 0u);
@@ -188,9 +188,17 @@ TEST_F(LumoraCtlTest, ASelectionWrittenAfterTheServiceStartedWithoutTheKeyReache
 }
 
 TEST(LumoraCtl, HelpVersionAndABadCommandLine) {
-  const ChildResult help = Ctl("--help");
-  EXPECT_EQ(help.exitCode, 0u);
-  EXPECT_EQ(help.out.rfind("usage: lumora-ctl status\n", 0), 0u) << help.out;
+  for (const char* switches : {"--help", "-h", "/?", "--HELP", "-H", "help"}) {
+    SCOPED_TRACE(switches);
+    const ChildResult help = Ctl(switches);
+    EXPECT_EQ(help.exitCode, 0u);
+    EXPECT_EQ(help.out.rfind("usage: lumora-ctl status\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+  }
+  const ChildResult unknown = Ctl("/h");
+  EXPECT_EQ(unknown.exitCode, 2u);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_EQ(unknown.err, "lumora-ctl: unknown command \"/h\" (see lumora-ctl --help)\n");
   const ChildResult version = Ctl("--version");
   EXPECT_EQ(version.exitCode, 0u);
   EXPECT_EQ(version.out, std::string("lumora-ctl ") + LUMORA_VERSION + "\n");

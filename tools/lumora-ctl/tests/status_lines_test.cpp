@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ctl_command_line.h"
+#include "ctl_messages.h"
 
 namespace lumora_ctl {
 namespace {
@@ -20,7 +21,23 @@ TEST(CtlCommandLine, CommandsAndTheirErrors) {
     const char* error;
   } cases[] = {
       {{"--help"}, CommandKind::Help, 0, ""},
+      {{"-h"}, CommandKind::Help, 0, ""},
+      {{"/?"}, CommandKind::Help, 0, ""},
+      {{"--HELP"}, CommandKind::Help, 0, ""},
+      {{"-H"}, CommandKind::Help, 0, ""},
+      {{"help"}, CommandKind::Help, 0, ""},
+      {{"/?", "x"}, CommandKind::Invalid, 0, "lumora-ctl: /? takes nothing more"},
+      {{"--help", "x"}, CommandKind::Invalid, 0, "lumora-ctl: --help takes nothing more"},
       {{"--version"}, CommandKind::Version, 0, ""},
+      {{"--VERSION"}, CommandKind::Version, 0, ""},
+      // Commands and options in any letter case.
+      {{"Status"}, CommandKind::Status, 0, ""},
+      {{"EFFECTS", "Blur=2"}, CommandKind::Effects, 0, ""},
+      {{"Watch", "--Count", "4"}, CommandKind::Watch, 4, ""},
+      {{"/h"},
+       CommandKind::Invalid,
+       0,
+       "lumora-ctl: unknown command \"/h\" (see lumora-ctl --help)"},
       {{"--version", "x"}, CommandKind::Invalid, 0, "lumora-ctl: --version takes nothing more"},
       {{"status"}, CommandKind::Status, 0, ""},
       {{"effects", "blur=2", "framing"}, CommandKind::Effects, 0, ""},
@@ -31,6 +48,10 @@ TEST(CtlCommandLine, CommandsAndTheirErrors) {
        CommandKind::Invalid,
        0,
        "lumora-ctl: unknown command \"stats\" (see lumora-ctl --help)"},
+      {{"Stats"},
+       CommandKind::Invalid,
+       0,
+       "lumora-ctl: unknown command \"Stats\" (see lumora-ctl --help)"},
       {{"status", "now"}, CommandKind::Invalid, 0, "lumora-ctl: status takes nothing more"},
       {{"watch", "--count"}, CommandKind::Invalid, 0, "lumora-ctl: watch takes only --count N"},
       {{"watch", "--count", "0"},
@@ -55,6 +76,49 @@ TEST(CtlCommandLine, CommandsAndTheirErrors) {
   }
   EXPECT_EQ(ParseCommandLine({"effects", "blur=2", "framing"}).effects,
             (std::vector<std::string>{"blur=2", "framing"}));
+}
+
+TEST(CtlCommandLine, TheUsageNamesEveryHelpSwitch) {
+  const std::string usage = kUsage;
+  EXPECT_NE(usage.find("lumora-ctl --help | -h | /? | --version"), std::string::npos);
+  EXPECT_NE(usage.find("any letter case"), std::string::npos);
+}
+
+// A failing step of Windows in words: the step, then the system's code and text as the
+// caller gives them.
+TEST(CtlMessages, EachFailingStepIsNamedBeforeTheSystemsCodeAndText) {
+  const std::string denied = "error 5 (Access is denied.)";
+  const struct {
+    std::string words;
+    std::string expected;
+  } cases[] = {
+      {ServiceStateFailure(ServiceStep::OpenManager, denied),
+       "unknown: cannot open the service control manager: error 5 (Access is denied.)"},
+      {ServiceStateFailure(ServiceStep::OpenService, denied),
+       "unknown: cannot open the service LumoraSvc: error 5 (Access is denied.)"},
+      {ServiceStateFailure(ServiceStep::QueryStatus, "error 6 (The handle is invalid.)"),
+       "unknown: cannot query the state of LumoraSvc: error 6 (The handle is invalid.)"},
+      {LiveStateFailure(LiveStateStep::Open, denied),
+       "not readable: cannot open Global\\LumoraSvc_LiveState: error 5 (Access is denied.)"},
+      {LiveStateFailure(LiveStateStep::Map,
+                        "error 8 (Not enough memory resources are available "
+                        "to process this command.)"),
+       "not readable: cannot map Global\\LumoraSvc_LiveState: error 8 (Not enough memory "
+       "resources are available to process this command.)"},
+      {SelectionWriteFailure(5, denied),
+       "lumora-ctl: cannot write HKLM\\SOFTWARE\\Norvane\\Display\\DMFT\\KoSDKEffectEnum: error 5 "
+       "(Access is denied.); run it as an administrator"},
+      {SelectionWriteFailure(1009, "error 1009 (The configuration registry database is corrupt.)"),
+       "lumora-ctl: cannot write HKLM\\SOFTWARE\\Norvane\\Display\\DMFT\\KoSDKEffectEnum: error "
+       "1009 (The configuration registry database is corrupt.)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.words, c.expected);
+  // Where they stand in the status: the service's line, the live state's line.
+  EXPECT_EQ(StatusLines(ServiceStateFailure(ServiceStep::OpenService, denied), std::nullopt,
+                        LiveStateFailure(LiveStateStep::Open, denied), 0),
+            "service: unknown: cannot open the service LumoraSvc: error 5 (Access is denied.)\n"
+            "live state: not readable: cannot open Global\\LumoraSvc_LiveState: error 5 (Access "
+            "is denied.)\n");
 }
 
 LumoraLiveState Running() {

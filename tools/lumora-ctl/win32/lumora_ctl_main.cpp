@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "ctl_command_line.h"
+#include "ctl_messages.h"
 #include "effect_words.h"
 #include "status_lines.h"
 #include "unique_handle.h"
 #include "win32/system_access.h"
+#include "win32/system_error_text.h"
 
 namespace {
 
@@ -48,16 +50,15 @@ int Effects(const std::vector<std::string>& names) {
   }
   bool created = false;
   if (const uint32_t error = win32::WriteSelection(parsed.word, created)) {
-    std::fprintf(stderr, "lumora-ctl: cannot write HKLM\\%s\\%s (error %u%s)\n", win32::kEffectsKey,
-                 win32::kSelectionValue, error,
-                 error == ERROR_ACCESS_DENIED ? ": run it as an administrator" : "");
+    std::fprintf(stderr, "%s\n",
+                 SelectionWriteFailure(error, tool_text::win32::SystemError(error)).c_str());
     return static_cast<int>(error);
   }
   if (created) {
     std::printf(
         "HKLM\\%s was missing: created it (a service that started before it existed "
         "waits for it)\n",
-        win32::kEffectsKey);
+        kEffectsKey);
   }
   std::printf("KoSDKEffectEnum = 0x%x: %s\n", parsed.word, DescribeSelection(parsed.word).c_str());
   return kExitDone;
@@ -65,6 +66,12 @@ int Effects(const std::vector<std::string>& names) {
 
 int Watch(uint64_t count) {
   win32_handles::UniqueKernelHandle interrupted(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!interrupted) {
+    const DWORD error = ::GetLastError();
+    std::fprintf(stderr, "lumora-ctl: cannot create the event that Ctrl-C sets: %s\n",
+                 tool_text::win32::SystemError(error).c_str());
+    return static_cast<int>(error);
+  }
   ctrlC = interrupted.get();
   ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
   win32::LiveStateRead before = win32::ReadLiveState();

@@ -3,8 +3,10 @@
 
 #include <windows.h>
 
+#include "ctl_messages.h"
 #include "frames/live_state_access.h"
 #include "unique_handle.h"
+#include "win32/system_error_text.h"
 
 namespace lumora_ctl::win32 {
 
@@ -36,25 +38,23 @@ const char* StateWord(DWORD state) {
   }
 }
 
-std::string Failed(const char* step, DWORD error) {
-  return std::string(step) + " failed with error " + std::to_string(error);
-}
+std::string Described(DWORD error) { return tool_text::win32::SystemError(error); }
 
 }  // namespace
 
 std::string ServiceState() {
   const UniqueServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
-  if (!manager) return "unknown (" + Failed("OpenSCManager", ::GetLastError()) + ")";
+  if (!manager) return ServiceStateFailure(ServiceStep::OpenManager, Described(::GetLastError()));
   const UniqueServiceHandle service(
       ::OpenServiceW(manager.get(), L"LumoraSvc", SERVICE_QUERY_STATUS));
   if (!service) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_SERVICE_DOES_NOT_EXIST) return "LumoraSvc is not installed";
-    return "unknown (" + Failed("OpenService", error) + ")";
+    return ServiceStateFailure(ServiceStep::OpenService, Described(error));
   }
   SERVICE_STATUS status{};
   if (!::QueryServiceStatus(service.get(), &status)) {
-    return "unknown (" + Failed("QueryServiceStatus", ::GetLastError()) + ")";
+    return ServiceStateFailure(ServiceStep::QueryStatus, Described(::GetLastError()));
   }
   return std::string("LumoraSvc is ") + StateWord(status.dwCurrentState);
 }
@@ -67,13 +67,13 @@ LiveStateRead ReadLiveState() {
     const DWORD error = ::GetLastError();
     read.absent = error == ERROR_FILE_NOT_FOUND
                       ? "none (the service is not running, or publishes no live state)"
-                      : "not readable (" + Failed("OpenFileMapping", error) + ")";
+                      : LiveStateFailure(LiveStateStep::Open, Described(error));
     return read;
   }
   const UniqueMappedView view(
       ::MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, LUMORA_LIVE_STATE_BYTES));
   if (!view) {
-    read.absent = "not readable (" + Failed("MapViewOfFile", ::GetLastError()) + ")";
+    read.absent = LiveStateFailure(LiveStateStep::Map, Described(::GetLastError()));
     return read;
   }
   const auto* words = static_cast<const uint32_t*>(view.get());

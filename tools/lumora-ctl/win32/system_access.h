@@ -22,11 +22,9 @@ struct LiveStateRead {
 // The record under LUMORA_LIVE_STATE_NAME, opened for reading only.
 LiveStateRead ReadLiveState();
 
-// Writes `word` as KoSDKEffectEnum (REG_DWORD) under the effects key, creating the key
-// when it is missing (`created` then says so). 0, or the system's code.
+// Writes `word` as KoSDKEffectEnum (REG_DWORD) under the effects key (kEffectsKey of
+// ctl_messages.h), creating the key when it is missing (`created` then says so). 0, or the
+// system's code.
 uint32_t WriteSelection(uint32_t word, bool& created);
-
-inline constexpr char kEffectsKey[] = "SOFTWARE\\Norvane\\Display\\DMFT";
-inline constexpr char kSelectionValue[] = "KoSDKEffectEnum";
 
 }  // namespace lumora_ctl::win32

@@ -12,3 +12,14 @@ expected="imports: $(basename "$probe"): NotExportedByTheLibrary is not exported
 [ "$(grep -c . <<<"$output")" -eq 1 ] && [[ "$output" == "$expected"* ]] ||
   { echo "FAILED: expected one line starting \"$expected\""; exit 1; }
 echo "the missing import was named"
+# Its help, on standard output, and a command line too short for it.
+for help in --help -h '/?' --HELP; do
+  output=$(bash "$check" "$help" 2>/dev/null) ||
+    { echo "FAILED: $help exited $?, not 0"; exit 1; }
+  [[ "$output" == "usage: $check DLL_PATH FILE..." ]] ||
+    { echo "FAILED: $help printed \"$output\" on standard output"; exit 1; }
+done
+bash "$check" "$dll_path" >/dev/null 2>&1
+status=$?
+[ "$status" -eq 2 ] || { echo "FAILED: a command line without a file exited $status, not 2"; exit 1; }
+echo "the help and a short command line were answered"

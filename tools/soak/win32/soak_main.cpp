@@ -14,7 +14,7 @@
 // grow by more than kHandleSlack. Prints a progress line as it goes, and at the end the
 // processed share of each turn and a report. Exit code: 0 when nothing failed, 1 when
 // anything did, 2 for a bad command line, 3 when the service could not be opened or
-// started.
+// started. --help, -h and /? print the usage on standard output.
 #include <windows.h>
 
 #include <algorithm>
@@ -33,6 +33,7 @@
 #include "quiet_reading.h"
 #include "scene_frame.h"
 #include "session.h"
+#include "soak_options.h"
 #include "stall_watch.h"
 #include "win32/named_channel.h"
 #include "win32/service_control.h"
@@ -40,12 +41,6 @@
 #include "win32/system_peer_clock.h"
 
 namespace {
-
-constexpr char kUsage[] =
-    "usage: lumora-soak [--frames N] [--restarts N] [--seed N]\n"
-    "  --frames    frames to send (default 100000)\n"
-    "  --restarts  stops and starts of the service, spread over the run (default 3)\n"
-    "  --seed      seed of the random selection changes (default 1)\n";
 
 constexpr char kEffectsKey[] = "SOFTWARE\\Norvane\\Display\\DMFT";
 constexpr char kFaultsKey[] = "SOFTWARE\\KoExpVimaStandin\\Faults";
@@ -130,21 +125,17 @@ struct ProcessingWatch {
 }  // namespace
 
 int main(int argc, char** argv) {
-  uint64_t frames = 100000, restarts = 3, seed = 1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    uint64_t* target = option == "--frames"     ? &frames
-                       : option == "--restarts" ? &restarts
-                       : option == "--seed"     ? &seed
-                                                : nullptr;
-    char* end = nullptr;
-    if (target == nullptr || i + 1 >= argc ||
-        (*target = std::strtoull(argv[++i], &end, 10), *end != '\0') ||
-        (target == &frames && (frames < 1000 || frames > 100000000))) {
-      std::fprintf(stderr, "lumora-soak: bad argument %s\n%s", option.c_str(), kUsage);
-      return 2;
-    }
+  const soak::SoakOptions options =
+      soak::ParseSoakOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (options.kind == soak::SoakOptions::Kind::Help) {
+    std::fputs(soak::kSoakUsage, stdout);
+    return 0;
   }
+  if (options.kind == soak::SoakOptions::Kind::Invalid) {
+    std::fprintf(stderr, "%s\n%s", options.error.c_str(), soak::kSoakUsage);
+    return 2;
+  }
+  const uint64_t frames = options.frames, restarts = options.restarts, seed = options.seed;
 
   soak::win32::ServiceControl service(L"LumoraSvc");
   if (!service.opened()) {
