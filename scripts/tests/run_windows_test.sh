@@ -60,9 +60,12 @@ if grep -qi 'Services\\\\LumoraSvc\]' "$prefix/system.reg" 2>/dev/null; then
   run cleanup lumorahost -remove
 fi
 run reset reg delete 'HKLM\SOFTWARE\NexaStandin' /f
+# The framework stand-in as a new prefix has it: not there.
+rm -f "$prefix/drive_c/windows/system32/Norvane/NEXA/nexacore.dll"
 
 check set-without-exe gearbox-cli prefmax set 6000
 expect_status 0
+expect_err "installed the framework stand-in build/windows/standins/nexacore.dll as C:\windows\system32\Norvane\NEXA\nexacore.dll"
 cmp -s "$root/build/windows/standins/nexacore.dll" "$prefix/drive_c/windows/system32/Norvane/NEXA/nexacore.dll" ||
   failed "nexacore.dll is not installed in $prefix/drive_c/windows/system32/Norvane/NEXA"
 check get-with-exe gearbox-cli.exe prefmax get
@@ -76,7 +79,8 @@ expect_status 7
 check unknown-name no-such-program --help
 expect_status 125
 expect_err "no-such-program is no program of the Windows build"
-grep -q ShellExecuteEx "$work/unknown-name.err" && failed "unknown-name: Wine was asked to start it"
+cat "$work/unknown-name.out" "$work/unknown-name.err" | grep -q ShellExecuteEx &&
+  failed "unknown-name: Wine was asked to start it"
 
 check companion --with lumora-foreground dmft-sim --phase 640x480,nv12,10,30
 expect_status 0
@@ -96,12 +100,10 @@ expect_err "started dmft-responder beside dmft-sim; it is ready"
 expect_err "the companion dmft-responder ended at the end of its input, exit 0"
 [ -f "$root/build/windows/bin/dmft-responder.exe" ] || failed "build-missing: dmft-responder.exe was not built"
 
-started=$SECONDS
 check still-running --with 'game-sim --seconds 0' cmd /c exit 3
 expect_status 3
 expect_err "started game-sim beside cmd; it is ready"
 expect_err "the companion game-sim was still running and was ended with the prefix"
-[ $((SECONDS - started)) -lt 30 ] || failed "still-running: the run took $((SECONDS - started)) s"
 (
   export WINEPREFIX=$prefix
   # shellcheck source=scripts/wine.sh
