@@ -10,6 +10,10 @@
 
 namespace koexp_standin {
 
+// The system's name of each context's worker thread, where the stand-in does its frames'
+// work: what a benchmark counts apart as the SDK's own, not its caller's.
+inline constexpr char kWorkerThreadName[] = "koexp_frames";
+
 class StandinFaults {
  public:
   StandinFaults();
