@@ -23,14 +23,27 @@ class SyncEstimate {
  public:
   // How long a frame of `key` may be left alone after its submission before the first
   // poll: the shortest of the last kFrames that finished, less a margin (a twentieth of
-  // it, at least 100 us); 0 (poll from the start) while no frame of `key` has finished.
+  // it, at least kLeastMarginUs); 0 (poll from the start) while no frame of `key` has
+  // finished.
   uint64_t SleepUs(const SyncKey& key) const;
   // A frame of `key` finished `us` after its submission. A frame of another key starts
   // the estimate again.
   void Record(const SyncKey& key, uint64_t us);
+  // A frame was found finished at the first poll after its sleep: the SDK was quicker than
+  // the sleep by an unknown time, and the time measured then is the sleep's, not the
+  // SDK's. Recorded, it would keep the next sleeps that long, shortened only by the
+  // margin each frame; dropped, the next frame is polled from its start and measures the
+  // SDK again.
+  void Forget() {
+    count_ = 0;
+    next_ = 0;
+  }
 
   static constexpr size_t kFrames = 8;
-  static constexpr uint64_t kLeastMarginUs = 100;
+  // A measured time may end up to a poll's pause (100 us) and that pause's overshoot
+  // after the SDK's end; a margin below that would make the first poll after the sleep
+  // find a steady SDK's frames finished, and every other frame measure it again.
+  static constexpr uint64_t kLeastMarginUs = 250;
 
  private:
   SyncKey key_{};

@@ -440,6 +440,53 @@ TEST_F(FrameTransformTest, TheWaitSleepsForTheSdksKnownTimeBeforeItPolls) {
   EXPECT_GT(frame(vga, TransformResult::Processed).calls, 50);
 }
 
+// An SDK that becomes quicker than the estimate's sleep: the frame found finished at the
+// first poll after its sleep drops the estimate, the next is polled from its start and
+// measures the SDK's new time, and the ones after it sleep for that. Kept, the long time
+// would hold every sleep near it for many frames, each shortened only by the margin.
+TEST_F(FrameTransformTest, AnSdkQuickerThanItsEstimateIsMeasuredAgain) {
+  AdvancingPause pause;
+  TransformSettings settings;
+  settings.clock = FakeClock;
+  settings.microseconds = FakeMicros;
+  settings.pause = &pause;
+  NewTransformer(settings);
+  uint64_t submittedUs = 0, takesUs = 8000;
+  sdk_.onProcessingFrame = [&] { submittedUs = fakeMicros.load(); };
+  sdk_.syncDone = [&] {
+    fakeMicros += 10;
+    return fakeMicros.load() >= submittedUs + takesUs;
+  };
+  const Frame vga(640, 480, 640, Flat, FlatChroma);
+  struct Wait {
+    long calls;
+    uint64_t tookUs;
+  };
+  const auto frame = [&] {
+    sdk_.calls.clear();
+    const uint64_t before = fakeMicros.load();
+    Bytes output;
+    EXPECT_EQ(Run(vga, output), TransformResult::Processed);
+    return Wait{Count("SyncOperation"), fakeMicros.load() - before};
+  };
+  for (int i = 0; i < 3; ++i) frame();
+  ASSERT_LE(frame().calls, 6) << "the estimate of 8 ms is in force";
+
+  takesUs = 2000;
+  const Wait oversleeping = frame();
+  EXPECT_EQ(oversleeping.calls, 1) << "finished at the first poll after the sleep";
+  EXPECT_GT(oversleeping.tookUs, 7000u);
+  const Wait measuring = frame();
+  EXPECT_GT(measuring.calls, 6) << "polled from its start";
+  EXPECT_LT(measuring.tookUs, 2000u + 200u);
+  for (int i = 0; i < 3; ++i) {
+    const Wait next = frame();
+    EXPECT_LE(next.calls, 6);
+    EXPECT_GE(next.tookUs, 2000u);
+    EXPECT_LT(next.tookUs, 2000u + 200u) << "the sleep is the SDK's new time";
+  }
+}
+
 TEST_F(FrameTransformTest, ASlowSyncIsWaitedForWithShortPausesOnly) {
   // A sync still running after the first millisecond's polls: every wait between polls
   // is the short pause, never a sleep of the thread's own, and none asks for a millisecond
