@@ -41,9 +41,10 @@ class SyncEstimate {
 
   static constexpr size_t kFrames = 8;
   // A measured time may end up to a poll's pause (100 us) and that pause's overshoot
-  // after the SDK's end; a margin below that would make the first poll after the sleep
-  // find a steady SDK's frames finished, and every other frame measure it again.
-  static constexpr uint64_t kLeastMarginUs = 250;
+  // after the SDK's end, and a sleep of milliseconds ends later than a short pause (the
+  // processor has gone deeper idle: 300 us and more was seen here); below this margin the
+  // first poll after the sleep would often find a steady SDK's frame finished, late.
+  static constexpr uint64_t kLeastMarginUs = 400;
 
  private:
   SyncKey key_{};

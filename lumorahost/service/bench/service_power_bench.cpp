@@ -6,7 +6,8 @@
 //   per request and per processed frame outside the SDK's own work (the stand-in's worker
 //   threads), beside the processor time of the frame's copies made as the service makes
 //   them (its scaler for the SDK's picture and back), run at the same pace with the
-//   stream's counts (target at most 1.5x), and beside plain copies of the same bytes; its
+//   stream's counts after each block of it (target at most 1.5x), and beside plain copies
+//   of the same bytes; its
 //   context switches per request (target at most 20) and the SDK's sync calls per
 //   processed frame; then the same stream with the wait's estimate off (every frame polled
 //   from the start, as before the estimate) beside it.
@@ -48,6 +49,7 @@ constexpr uint32_t kBlur = 0x1;  // lumora-ctl effects blur
 constexpr int kFps = 30;
 constexpr int kWarmUpRequests = 30;
 constexpr int kRequests = 300;
+constexpr int kBlocks = 10;
 constexpr auto kIdleWindow = std::chrono::seconds(10);
 // After a stream's last request: the DMFT counts as connected for 2 s, and the record that
 // says it no longer is takes one more wake-up.
@@ -137,51 +139,6 @@ class Dmft {
   std::vector<uint8_t> scene_;
 };
 
-struct StreamFigures {
-  bool served = false;
-  service::bench::CopyCounts counts;
-  uint64_t syncCalls = 0;
-  uint64_t sdkFrames = 0;
-  thread_costs::Totals service, sdk;
-};
-
-// kWarmUpRequests, then kRequests measured, at kFps.
-StreamFigures Stream(frames::HostState& state, const koexp_standin::StandinFaults& faults) {
-  StreamFigures figures;
-  Dmft dmft;
-  if (!dmft.Opened()) return figures;
-  auto next = Clock::now();
-  for (int i = 0; i < kWarmUpRequests; ++i, next += kInterval) {
-    std::this_thread::sleep_until(next);
-    if (!dmft.Send()) return figures;
-  }
-  const frames::PathCounters& counters = state.Counters;
-  const auto requests = [&] { return counters.worker.requests.load(); };
-  const auto handed = [&] { return state.Path.handedOver.load(); };
-  const auto processed = [&] { return counters.processing.processed.load(); };
-  const uint64_t requestsBefore = requests(), handedBefore = handed(),
-                 processedBefore = processed();
-  const uint64_t syncsBefore = faults.Calls("SyncOperation");
-  const uint64_t sdkBefore = faults.Calls("SyncOperation.Finished");
-  const auto costsBefore = thread_costs::ReadProcess(getpid());
-  int answered = 0;
-  for (int i = 0; i < kRequests; ++i, next += kInterval) {
-    std::this_thread::sleep_until(next);
-    answered += dmft.Send() ? 1 : 0;
-  }
-  // The last frame handed over is processed within a frame interval.
-  std::this_thread::sleep_until(next);
-  const auto costsAfter = thread_costs::ReadProcess(getpid());
-  figures.served = answered == kRequests;
-  figures.counts = {requests() - requestsBefore, handed() - handedBefore,
-                    processed() - processedBefore};
-  figures.syncCalls = faults.Calls("SyncOperation") - syncsBefore;
-  figures.sdkFrames = faults.Calls("SyncOperation.Finished") - sdkBefore;
-  figures.service = thread_costs::Between(costsBefore, costsAfter, IsService);
-  figures.sdk = thread_costs::Between(costsBefore, costsAfter, IsSdk);
-  return figures;
-}
-
 // The frame's copies with a stream's counts at the stream's pace: their thread's cost.
 uint64_t CopiesCpuNs(const service::bench::CopyCounts& counts, service::bench::ScaledCopies kind) {
   service::bench::FrameCopies copies(kWidth, kHeight, counts, kind);
@@ -196,6 +153,74 @@ uint64_t CopiesCpuNs(const service::bench::CopyCounts& counts, service::bench::S
       [&] { after = thread_costs::ReadProcess(getpid()); });
   return thread_costs::Between(before, after, [&](const ThreadCost& t) { return t.tid == copier; })
       .cpuNs;
+}
+
+struct StreamFigures {
+  bool served = false;
+  service::bench::CopyCounts counts;
+  uint64_t syncCalls = 0;
+  uint64_t sdkFrames = 0;
+  thread_costs::Totals service, sdk;
+  // The copies of each block's counts, made after it, as the service makes them and plainly.
+  uint64_t copiesNs = 0, plainNs = 0;
+};
+
+void Add(thread_costs::Totals& sum, const thread_costs::Totals& block) {
+  sum.voluntary += block.voluntary;
+  sum.involuntary += block.involuntary;
+  sum.cpuNs += block.cpuNs;
+}
+
+// kWarmUpRequests, then kRequests measured at kFps in kBlocks blocks, each followed by the
+// copies of its counts when `withCopies`, so that the service and its yardstick see the
+// same machine (others' work on it comes and goes).
+StreamFigures Stream(frames::HostState& state, const koexp_standin::StandinFaults& faults,
+                     bool withCopies) {
+  StreamFigures figures;
+  Dmft dmft;
+  if (!dmft.Opened()) return figures;
+  auto next = Clock::now();
+  for (int i = 0; i < kWarmUpRequests; ++i, next += kInterval) {
+    std::this_thread::sleep_until(next);
+    if (!dmft.Send()) return figures;
+  }
+  const frames::PathCounters& counters = state.Counters;
+  const auto counts = [&] {
+    return service::bench::CopyCounts{counters.worker.requests.load(), state.Path.handedOver.load(),
+                                      counters.processing.processed.load()};
+  };
+  int answered = 0;
+  for (int block = 0; block < kBlocks; ++block) {
+    const service::bench::CopyCounts before = counts();
+    const uint64_t syncsBefore = faults.Calls("SyncOperation");
+    const uint64_t sdkBefore = faults.Calls("SyncOperation.Finished");
+    const auto costsBefore = thread_costs::ReadProcess(getpid());
+    next = Clock::now();
+    for (int i = 0; i < kRequests / kBlocks; ++i, next += kInterval) {
+      std::this_thread::sleep_until(next);
+      answered += dmft.Send() ? 1 : 0;
+    }
+    // The last frame handed over is processed within a frame interval.
+    std::this_thread::sleep_until(next);
+    const auto costsAfter = thread_costs::ReadProcess(getpid());
+    const service::bench::CopyCounts after = counts();
+    const service::bench::CopyCounts done{after.requests - before.requests,
+                                          after.handedOver - before.handedOver,
+                                          after.processed - before.processed};
+    figures.counts.requests += done.requests;
+    figures.counts.handedOver += done.handedOver;
+    figures.counts.processed += done.processed;
+    figures.syncCalls += faults.Calls("SyncOperation") - syncsBefore;
+    figures.sdkFrames += faults.Calls("SyncOperation.Finished") - sdkBefore;
+    Add(figures.service, thread_costs::Between(costsBefore, costsAfter, IsService));
+    Add(figures.sdk, thread_costs::Between(costsBefore, costsAfter, IsSdk));
+    if (withCopies) {
+      figures.copiesNs += CopiesCpuNs(done, service::bench::ScaledCopies::ByTheScaler);
+      figures.plainNs += CopiesCpuNs(done, service::bench::ScaledCopies::Plain);
+    }
+  }
+  figures.served = answered == kRequests;
+  return figures;
 }
 
 // The service over a host state of its own, with `transform`'s settings.
@@ -226,13 +251,15 @@ double Per(uint64_t total, uint64_t count) {
   return count == 0 ? 0.0 : static_cast<double>(total) / static_cast<double>(count);
 }
 
-void PrintStream(const StreamFigures& s, uint64_t copiesNs, uint64_t plainNs) {
+void PrintStream(const StreamFigures& s) {
   const auto& c = s.counts;
+  const uint64_t copiesNs = s.copiesNs, plainNs = s.plainNs;
   std::printf(
       "streaming %dx%d NV12 at %d fps with blur, %llu requests (%llu handed over, %llu "
-      "processed):\n",
+      "processed) in %d blocks, each beside the copies of its counts:\n",
       kWidth, kHeight, kFps, static_cast<unsigned long long>(c.requests),
-      static_cast<unsigned long long>(c.handedOver), static_cast<unsigned long long>(c.processed));
+      static_cast<unsigned long long>(c.handedOver), static_cast<unsigned long long>(c.processed),
+      kBlocks);
   std::printf(
       "  processor time outside the SDK: %.0f us per request, %.0f us per processed frame, "
       "beside the frame's copies as the service makes them (its scaler to the SDK's picture "
@@ -270,7 +297,7 @@ int main() {
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));  // the start's set-up ends
     Idle("no DMFT", sleeper);
-    estimate = Stream(service.State(), faults);
+    estimate = Stream(service.State(), faults, true);
     std::this_thread::sleep_for(kAfterStream);
     Idle("from 3 s after a stream's last request", sleeper);
   }
@@ -278,15 +305,14 @@ int main() {
     engine::TransformSettings todays;
     todays.sleepOnEstimate = false;
     RunningService service(todays);
-    if (service.Running()) poll = Stream(service.State(), faults);
+    if (service.Running()) poll = Stream(service.State(), faults, false);
   }
   if (!estimate.served || !poll.served) {
     std::printf("service_power_bench: the service did not answer every request\n");
     return 1;
   }
-  const uint64_t copiesNs = CopiesCpuNs(estimate.counts, service::bench::ScaledCopies::ByTheScaler);
-  const uint64_t plainNs = CopiesCpuNs(estimate.counts, service::bench::ScaledCopies::Plain);
-  PrintStream(estimate, copiesNs, plainNs);
+  PrintStream(estimate);
+  const uint64_t copiesNs = estimate.copiesNs;
   std::printf(
       "  the same stream with today's poll (the wait's estimate off): %.0f us per request "
       "(ratio %.2f to the copies), %.1f context switches per request, %.1f SyncOperation "

@@ -2,6 +2,7 @@
 #include "engine/transform/bench/sync_wait_measure.h"
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -68,33 +69,49 @@ void PrintFigures(std::FILE* out, const char* what, const WaitFigures& f) {
 
 }  // namespace
 
-WaitFigures MeasureWait(threads::ShortPause& pause, const WaitCase& sdkCase, bool sleepOnEstimate) {
+std::vector<WaitFigures> MeasureWaits(const WaitCase& sdkCase, const std::vector<WaitWay>& ways) {
   constexpr int32_t kWidth = 640, kHeight = 480;
-  TimedSdk sdk(sdkCase);
-  SdkObjects objects;
-  objects.pKoRenderer.store(&sdk);
-  objects.hKoContext.store(reinterpret_cast<KoExpContext>(&sdk));
-  testing::RecordingFrameDumps dumps;
-  TransformSettings settings;
-  settings.pause = &pause;
-  settings.sleepOnEstimate = sleepOnEstimate;
-  FrameTransformer transformer(objects, dumps, settings);
+  struct Waiter {
+    explicit Waiter(const WaitCase& c) : sdk(c) {}
+    TimedSdk sdk;
+    SdkObjects objects;
+    testing::RecordingFrameDumps dumps;
+    std::unique_ptr<FrameTransformer> transformer;
+    std::vector<double> overshoots, syncs;
+  };
+  std::vector<std::unique_ptr<Waiter>> waiters;
+  for (const WaitWay& way : ways) {
+    auto waiter = std::make_unique<Waiter>(sdkCase);
+    waiter->objects.pKoRenderer.store(&waiter->sdk);
+    waiter->objects.hKoContext.store(reinterpret_cast<KoExpContext>(&waiter->sdk));
+    TransformSettings settings;
+    settings.pause = way.pause;
+    settings.sleepOnEstimate = way.sleepOnEstimate;
+    waiter->transformer =
+        std::make_unique<FrameTransformer>(waiter->objects, waiter->dumps, settings);
+    waiters.push_back(std::move(waiter));
+  }
   std::vector<uint8_t> input(kWidth * kHeight * 3 / 2, 90), output(input.size());
   const TransformFrame frame{
       kWidth,       kHeight,      kWidth,       static_cast<uint32_t>(input.size()),
       kKoImageNv12, input.data(), output.data()};
-  std::vector<double> overshoots, syncs;
   for (int i = 0; i < kWaitFrames; ++i) {
-    transformer.TransformResize(frame);
-    overshoots.push_back(
-        std::chrono::duration<double, std::micro>(Clock::now() - sdk.Finishes()).count());
-    syncs.push_back(sdk.Syncs());
+    for (const auto& waiter : waiters) {
+      waiter->transformer->TransformResize(frame);
+      waiter->overshoots.push_back(
+          std::chrono::duration<double, std::micro>(Clock::now() - waiter->sdk.Finishes()).count());
+      waiter->syncs.push_back(waiter->sdk.Syncs());
+    }
   }
-  WaitFigures figures;
-  figures.medianUs = At(overshoots, 0.5);
-  figures.p99Us = At(overshoots, 0.99);
-  figures.worstUs = overshoots.back();
-  figures.medianSyncs = At(syncs, 0.5);
+  std::vector<WaitFigures> figures;
+  for (const auto& waiter : waiters) {
+    WaitFigures f;
+    f.medianUs = At(waiter->overshoots, 0.5);
+    f.p99Us = At(waiter->overshoots, 0.99);
+    f.worstUs = waiter->overshoots.back();
+    f.medianSyncs = At(waiter->syncs, 0.5);
+    figures.push_back(f);
+  }
   return figures;
 }
 
@@ -104,19 +121,20 @@ void ReportWaits(std::FILE* out, threads::ShortPause& system, threads::ShortPaus
                             {std::chrono::microseconds(5000), 10},
                             {std::chrono::microseconds(10000), 10}};
   for (const WaitCase& c : cases) {
-    const WaitFigures estimate = MeasureWait(system, c, true);
-    const WaitFigures poll = MeasureWait(system, c, false);
-    std::fprintf(out, "SDK time %.0f ms (each frame within %u%% around it), %d frames:",
+    std::vector<WaitWay> ways = {{&system, true}, {&system, false}};
+    if (tick != nullptr) ways.push_back({tick, false});
+    const std::vector<WaitFigures> figures = MeasureWaits(c, ways);
+    const WaitFigures& estimate = figures[0];
+    const WaitFigures& poll = figures[1];
+    std::fprintf(out,
+                 "SDK time %.0f ms (each frame within %u%% around it), %d frames each, in turn:",
                  static_cast<double>(c.sdkTime.count()) / 1000.0, c.spreadPercent, kWaitFrames);
     PrintFigures(out, " the wait returned after the SDK's end by", estimate);
     PrintFigures(out, "; today's poll by", poll);
-    std::fprintf(out, "\n  median %.2f and p99 %.2f of today's poll's (target: at most 1 each)",
+    if (tick != nullptr) PrintFigures(out, tickName, figures[2]);
+    std::fprintf(out, "\n  median %.2f and p99 %.2f of today's poll's (target: at most 1 each)\n",
                  estimate.medianUs / std::max(poll.medianUs, 1.0),
                  estimate.p99Us / std::max(poll.p99Us, 1.0));
-    if (tick != nullptr) {
-      PrintFigures(out, tickName, MeasureWait(*tick, c, false));
-    }
-    std::fprintf(out, "\n");
   }
 }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "os/short_pause.h"
 
@@ -24,11 +25,18 @@ struct WaitCase {
   uint32_t spreadPercent;  // each frame's time is drawn evenly within this share around it
 };
 
-// kWaitFrames frames of `sdkCase` waited for with `pause` between polls, with the wait's
-// estimate (sleepOnEstimate) or without it (today's poll, every frame polled from its
-// start).
+// How one transform waits: its pause between polls, and whether it sleeps on the estimate
+// (off: today's poll, every frame polled from its start).
+struct WaitWay {
+  threads::ShortPause* pause;
+  bool sleepOnEstimate;
+};
+
+// kWaitFrames frames of `sdkCase` for each way, each through a transform and an SDK of its
+// own (the same frame times for all), a frame of each in turn so that all see the same
+// machine; the figures in the order of `ways`.
 inline constexpr int kWaitFrames = 200;
-WaitFigures MeasureWait(threads::ShortPause& pause, const WaitCase& sdkCase, bool sleepOnEstimate);
+std::vector<WaitFigures> MeasureWaits(const WaitCase& sdkCase, const std::vector<WaitWay>& ways);
 
 // The bench's lines for each case: the wait as the service waits (the estimate, the
 // system's short pause), beside today's poll with the same pause (the reference; target:

@@ -370,6 +370,22 @@ class AdvancingPause final : public threads::ShortPause {
   std::vector<std::chrono::microseconds> lengths;
 };
 
+// Settings on time that moves only through `pause` and the polls, and an SDK whose frames
+// finish `takesUs` after their submission (read at each poll), each poll taking 10 us.
+TransformSettings TimedSdk(FakeSdk& sdk, AdvancingPause& pause, const uint64_t& takesUs) {
+  TransformSettings settings;
+  settings.clock = FakeClock;
+  settings.microseconds = FakeMicros;
+  settings.pause = &pause;
+  const auto submittedUs = std::make_shared<uint64_t>(0);
+  sdk.onProcessingFrame = [submittedUs] { *submittedUs = fakeMicros.load(); };
+  sdk.syncDone = [submittedUs, &takesUs] {
+    fakeMicros += 10;  // each poll takes a while
+    return fakeMicros.load() >= *submittedUs + takesUs;
+  };
+  return settings;
+}
+
 // The wait for a frame against an SDK that takes a known time: the first frame of a
 // geometry and configuration polls from the start; the next ones sleep for most of what
 // the SDK took and then poll a few times; a slower frame is polled on to its end within
@@ -377,17 +393,9 @@ class AdvancingPause final : public threads::ShortPause {
 // switched off, polls from the start again.
 TEST_F(FrameTransformTest, TheWaitSleepsForTheSdksKnownTimeBeforeItPolls) {
   AdvancingPause pause;
-  TransformSettings settings;
-  settings.clock = FakeClock;
-  settings.microseconds = FakeMicros;
-  settings.pause = &pause;
+  uint64_t takesUs = 8000;
+  TransformSettings settings = TimedSdk(sdk_, pause, takesUs);
   NewTransformer(settings);
-  uint64_t submittedUs = 0, takesUs = 8000;
-  sdk_.onProcessingFrame = [&] { submittedUs = fakeMicros.load(); };
-  sdk_.syncDone = [&] {
-    fakeMicros += 10;  // each poll takes a while
-    return fakeMicros.load() >= submittedUs + takesUs;
-  };
   const Frame vga(640, 480, 640, Flat, FlatChroma);
   const Frame other(320, 240, 320, Flat, FlatChroma);
   struct Polls {
@@ -446,17 +454,8 @@ TEST_F(FrameTransformTest, TheWaitSleepsForTheSdksKnownTimeBeforeItPolls) {
 // would hold every sleep near it for many frames, each shortened only by the margin.
 TEST_F(FrameTransformTest, AnSdkQuickerThanItsEstimateIsMeasuredAgain) {
   AdvancingPause pause;
-  TransformSettings settings;
-  settings.clock = FakeClock;
-  settings.microseconds = FakeMicros;
-  settings.pause = &pause;
-  NewTransformer(settings);
-  uint64_t submittedUs = 0, takesUs = 8000;
-  sdk_.onProcessingFrame = [&] { submittedUs = fakeMicros.load(); };
-  sdk_.syncDone = [&] {
-    fakeMicros += 10;
-    return fakeMicros.load() >= submittedUs + takesUs;
-  };
+  uint64_t takesUs = 8000;
+  NewTransformer(TimedSdk(sdk_, pause, takesUs));
   const Frame vga(640, 480, 640, Flat, FlatChroma);
   struct Wait {
     long calls;
