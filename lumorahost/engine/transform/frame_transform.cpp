@@ -119,9 +119,11 @@ uint64_t SteadyMicroseconds() {
 // of them for a frame of a new geometry or configuration) follow each other with a pause
 // of 100 us, after a first millisecond with only a yield between them when there was no
 // sleep, so that a quick SDK is seen at once. A frame already finished at the first poll
-// after the sleep drops the estimate (SyncEstimate::Forget): the SDK has become quicker
-// than the sleep. The pauses and the sleep wait for no timer tick (ShortPause): a tick
-// would hold a finished frame for up to 15.6 ms on Windows.
+// after the sleep may mean that the SDK has become quicker than the sleep: from the second
+// such frame in a row the sleeps shorten until a frame is found running
+// (SyncEstimate::FoundFinished). The pauses and the
+// sleep wait for no timer tick (ShortPause): a tick would hold a finished frame for up to 15.6 ms
+// on Windows.
 KoExpVimaStatus FrameTransformer::SyncWithin(IKoExpVimaInterface& sdk, KoExpContext context,
                                              const SyncKey& key, uint64_t submittedUs) {
   Memory& memory = *memory_;
@@ -138,10 +140,11 @@ KoExpVimaStatus FrameTransformer::SyncWithin(IKoExpVimaInterface& sdk, KoExpCont
     const KoExpVimaStatus status = sdk.SyncOperation(context);
     Sdk.KoStatus.store(status);
     if (status == kKoSuccess) {
+      const uint64_t tookUs = settings.microseconds() - submittedUs;
       if (sleepUs != 0 && firstPoll) {
-        memory.syncEstimate.Forget();
+        memory.syncEstimate.FoundFinished(key, tookUs);
       } else {
-        memory.syncEstimate.Record(key, settings.microseconds() - submittedUs);
+        memory.syncEstimate.Record(key, tookUs);
       }
       return status;
     }

@@ -448,10 +448,11 @@ TEST_F(FrameTransformTest, TheWaitSleepsForTheSdksKnownTimeBeforeItPolls) {
   EXPECT_GT(frame(vga, TransformResult::Processed).calls, 50);
 }
 
-// An SDK that becomes quicker than the estimate's sleep: the frame found finished at the
-// first poll after its sleep drops the estimate, the next is polled from its start and
-// measures the SDK's new time, and the ones after it sleep for that. Kept, the long time
-// would hold every sleep near it for many frames, each shortened only by the margin.
+// An SDK that becomes quicker than the estimate's sleep: the first frame found finished at
+// the first poll after its sleep counts that time, and from the second in a row each
+// sleep is a quarter of the one before, until a frame is found running; its time is the
+// estimate from then on. Recorded every time, the sleep's own time would hold the next
+// sleeps near it for many frames, each shortened only by the margin.
 TEST_F(FrameTransformTest, AnSdkQuickerThanItsEstimateIsMeasuredAgain) {
   AdvancingPause pause;
   uint64_t takesUs = 8000;
@@ -459,30 +460,45 @@ TEST_F(FrameTransformTest, AnSdkQuickerThanItsEstimateIsMeasuredAgain) {
   const Frame vga(640, 480, 640, Flat, FlatChroma);
   struct Wait {
     long calls;
-    uint64_t tookUs;
+    uint64_t tookUs, sleptUs;
   };
   const auto frame = [&] {
     sdk_.calls.clear();
+    pause.lengths.clear();
     const uint64_t before = fakeMicros.load();
     Bytes output;
     EXPECT_EQ(Run(vga, output), TransformResult::Processed);
-    return Wait{Count("SyncOperation"), fakeMicros.load() - before};
+    uint64_t slept = 0;
+    for (const auto length : pause.lengths) {
+      slept = std::max<uint64_t>(slept, static_cast<uint64_t>(length.count()));
+    }
+    return Wait{Count("SyncOperation"), fakeMicros.load() - before, slept};
   };
   for (int i = 0; i < 3; ++i) frame();
-  ASSERT_LE(frame().calls, 6) << "the estimate of 8 ms is in force";
+  const Wait steady = frame();
+  ASSERT_LE(steady.calls, 6) << "the estimate of 8 ms is in force";
 
-  takesUs = 2000;
-  const Wait oversleeping = frame();
-  EXPECT_EQ(oversleeping.calls, 1) << "finished at the first poll after the sleep";
-  EXPECT_GT(oversleeping.tookUs, 7000u);
-  const Wait measuring = frame();
-  EXPECT_GT(measuring.calls, 6) << "polled from its start";
-  EXPECT_LT(measuring.tookUs, 2000u + 200u);
+  takesUs = 1000;
+  const Wait overslept = frame();
+  EXPECT_EQ(overslept.calls, 1) << "finished at the first poll after the sleep";
+  EXPECT_EQ(overslept.sleptUs, steady.sleptUs);
+  const Wait again = frame();
+  EXPECT_EQ(again.calls, 1);
+  EXPECT_LT(again.sleptUs, overslept.sleptUs) << "the first one's time counts";
+  EXPECT_GE(again.sleptUs, overslept.sleptUs - SyncEstimate::kLeastMarginUs);
+  const Wait quarter = frame();
+  EXPECT_EQ(quarter.calls, 1);
+  EXPECT_EQ(quarter.sleptUs, again.sleptUs / 4);
+  const Wait sixteenth = frame();
+  EXPECT_GT(sixteenth.calls, 1) << "found running at its first poll";
+  EXPECT_EQ(sixteenth.sleptUs, again.sleptUs / 16);
+  EXPECT_LT(sixteenth.tookUs, 1000u + 200u);
   for (int i = 0; i < 3; ++i) {
     const Wait next = frame();
     EXPECT_LE(next.calls, 6);
-    EXPECT_GE(next.tookUs, 2000u);
-    EXPECT_LT(next.tookUs, 2000u + 200u) << "the sleep is the SDK's new time";
+    EXPECT_GE(next.tookUs, 1000u);
+    EXPECT_LT(next.tookUs, 1000u + 200u) << "the sleep is the SDK's new time";
+    EXPECT_GE(next.sleptUs, 1000u - SyncEstimate::kLeastMarginUs);
   }
 }
 
