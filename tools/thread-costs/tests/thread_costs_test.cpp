@@ -26,6 +26,13 @@ TEST(ThreadCostsParsing, TheSwitchesComeFromTheirTwoLinesOfTheStatus) {
   ASSERT_TRUE(switches.has_value());
   EXPECT_EQ(switches->voluntary, 1181u);
   EXPECT_EQ(switches->involuntary, 3u);
+  // A line whose name only begins with the one looked for is another field.
+  const auto longer = ParseSwitches(
+      "voluntary_ctxt_switches_x:\t5\nvoluntary_ctxt_switches:\t7\nnonvoluntary_ctxt_switches: "
+      "1\n");
+  ASSERT_TRUE(longer.has_value());
+  EXPECT_EQ(longer->voluntary, 7u);
+  EXPECT_EQ(longer->involuntary, 1u);
 
   struct Case {
     const char* what;
