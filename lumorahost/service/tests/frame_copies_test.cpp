@@ -50,7 +50,9 @@ TEST(FrameCopies, EachRequestAnswersAndTheHandOversAndProcessedFramesAreSpreadOv
           processed += proc ? 1 : 0;
         }
         EXPECT_EQ(handed, c.handedOver);
-        if (size.scaled) EXPECT_EQ(processed, c.processed);
+        if (size.scaled) {
+          EXPECT_EQ(processed, c.processed);
+        }
         EXPECT_EQ(copies.WrittenBytes(),
                   (c.requests + c.handedOver) * frame + (size.scaled ? c.processed * scaled : 0));
       }
