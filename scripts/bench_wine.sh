@@ -7,7 +7,8 @@
 # answers with the worker's copies only, from a result another thread keeps rewriting,
 # while the same effects load runs beside it: the floor on this machine, measured in the
 # same run. Then the SDK stand-in slowed to 10
-# frames a second, with dmft-sim at 60.
+# frames a second, with dmft-sim at 60. Last, the service's cost on a battery under its
+# control manager (scripts/bench_wine_power.sh).
 # shellcheck source=scripts/wine.sh
 . scripts/wine.sh || return 1
 build_preset bench-windows windows >/dev/null || { echo "bench: the Windows build failed"; return 1; }
@@ -84,6 +85,9 @@ echo "SDK slowed to 10 frames a second, dmft-sim at 60: ${slow#dmft-sim: }"
 awk -v a="$started" -v b="$ended" -v w="$(figure worst "$slow")" 'BEGIN {
   printf "  worst round trip %.2f ms beside the %.2f ms between two frames; the run took %.2f s for 3.00 s of frames (with the connection)\n", w, 1000 / 60, b - a
 }'
+
+# shellcheck source=scripts/bench_wine_power.sh
+. scripts/bench_wine_power.sh || scaler_status=1
 wine_stop
 trap - EXIT
 [ "$scaler_status" -eq 0 ]

@@ -13,6 +13,8 @@ inline constexpr std::string_view kEndlessDevices = "EndlessDevices";
 inline constexpr std::string_view kFrameDelayMs = "FrameDelayMs";
 // A count of GPU resets: each increase kills every device and context made before it.
 inline constexpr std::string_view kGpuResets = "GpuResets";
+// Non-zero: renderers made from now on are quiet (quiet_bookkeeping.h).
+inline constexpr std::string_view kQuietRenderers = "QuietRenderers";
 
 // Calls.
 inline constexpr std::string_view kCreateRenderer = "CreateRenderer";

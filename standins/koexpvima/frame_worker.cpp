@@ -1,6 +1,8 @@
 // The worker thread of a context.
 #include "frame_worker.h"
 
+#include "worker_thread_name.h"
+
 namespace koexp_standin {
 
 FrameWorker::FrameWorker() : thread_([this] { Run(); }) {}
@@ -48,6 +50,7 @@ void FrameWorker::Drop() {
 
 // No exception leaves the thread: a failure is reported by Poll.
 void FrameWorker::Run() {
+  NameWorkerThread();
   try {
     Loop();
   } catch (...) {

@@ -118,8 +118,12 @@ uint64_t SteadyMicroseconds() {
 // of that first, so no core is kept busy while the GPU works; the polls after it (and all
 // of them for a frame of a new geometry or configuration) follow each other with a pause
 // of 100 us, after a first millisecond with only a yield between them when there was no
-// sleep, so that a quick SDK is seen at once. The pauses and the sleep wait for no timer
-// tick (ShortPause): a tick would hold a finished frame for up to 15.6 ms on Windows.
+// sleep, so that a quick SDK is seen at once. A frame already finished at the first poll
+// after the sleep may mean that the SDK has become quicker than the sleep: from the second
+// such frame in a row the sleeps shorten until a frame is found running
+// (SyncEstimate::FoundFinished). The pauses and the
+// sleep wait for no timer tick (ShortPause): a tick would hold a finished frame for up to 15.6 ms
+// on Windows.
 KoExpVimaStatus FrameTransformer::SyncWithin(IKoExpVimaInterface& sdk, KoExpContext context,
                                              const SyncKey& key, uint64_t submittedUs) {
   Memory& memory = *memory_;
@@ -132,11 +136,16 @@ KoExpVimaStatus FrameTransformer::SyncWithin(IKoExpVimaInterface& sdk, KoExpCont
     if (since < sleepUs) pause.For(std::chrono::microseconds(sleepUs - since));
   }
   const uint64_t spinUntil = settings.microseconds() + (sleepUs == 0 ? kSyncSpinBudget.count() : 0);
-  for (;;) {
+  for (bool firstPoll = true;; firstPoll = false) {
     const KoExpVimaStatus status = sdk.SyncOperation(context);
     Sdk.KoStatus.store(status);
     if (status == kKoSuccess) {
-      memory.syncEstimate.Record(key, settings.microseconds() - submittedUs);
+      const uint64_t tookUs = settings.microseconds() - submittedUs;
+      if (sleepUs != 0 && firstPoll) {
+        memory.syncEstimate.FoundFinished(key, tookUs);
+      } else {
+        memory.syncEstimate.Record(key, tookUs);
+      }
       return status;
     }
     if (status != kKoSyncRunning || settings.clock() - start >= settings.syncLimitMs) return status;

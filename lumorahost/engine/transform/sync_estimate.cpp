@@ -9,7 +9,8 @@ uint64_t SyncEstimate::SleepUs(const SyncKey& key) const {
   if (count_ == 0 || !(key == key_)) return 0;
   const uint64_t shortest = *std::min_element(times_.begin(), times_.begin() + count_);
   const uint64_t margin = std::max(kLeastMarginUs, shortest / 20);
-  return shortest > margin ? shortest - margin : 0;
+  const uint32_t quarterings = finishedInARow_ > 1 ? finishedInARow_ - 1 : 0;
+  return shortest > margin ? (shortest - margin) >> (2 * quarterings) : 0;
 }
 
 void SyncEstimate::Record(const SyncKey& key, uint64_t us) {
@@ -18,6 +19,17 @@ void SyncEstimate::Record(const SyncKey& key, uint64_t us) {
     count_ = 0;
     next_ = 0;
   }
+  Store(us);
+  finishedInARow_ = 0;
+}
+
+void SyncEstimate::FoundFinished(const SyncKey& key, uint64_t us) {
+  if (!(key == key_) || count_ == 0) return;
+  if (finishedInARow_ == 0) Store(us);
+  finishedInARow_ = std::min(finishedInARow_ + 1, kMostQuarterings + 1);
+}
+
+void SyncEstimate::Store(uint64_t us) {
   times_[next_] = us;
   next_ = (next_ + 1) % kFrames;
   count_ = std::min(count_ + 1, kFrames);

@@ -23,20 +23,37 @@ class SyncEstimate {
  public:
   // How long a frame of `key` may be left alone after its submission before the first
   // poll: the shortest of the last kFrames that finished, less a margin (a twentieth of
-  // it, at least 100 us); 0 (poll from the start) while no frame of `key` has finished.
+  // it, at least kLeastMarginUs); 0 (poll from the start) while no frame of `key` has
+  // finished.
   uint64_t SleepUs(const SyncKey& key) const;
   // A frame of `key` finished `us` after its submission. A frame of another key starts
   // the estimate again.
   void Record(const SyncKey& key, uint64_t us);
+  // A frame of `key` was found finished at the first poll after its sleep, `us` after
+  // its submission: the SDK was quicker than that by a time nobody saw, or the sleep ran
+  // late. The first such frame in a row counts `us` as its time (an upper bound of it).
+  // Recorded every time, though, a sleep's own time would hold the next sleeps near it
+  // when the SDK has become much quicker, shortened only by the margin a frame: from the
+  // second in a row on, each sleep is a quarter of the one before, until a frame is found
+  // running and its time is measured (Record).
+  void FoundFinished(const SyncKey& key, uint64_t us);
 
   static constexpr size_t kFrames = 8;
-  static constexpr uint64_t kLeastMarginUs = 100;
+  // Beyond this many quarterings the sleep is nothing anyway.
+  static constexpr uint32_t kMostQuarterings = 16;
+  // A measured time may end up to a poll's pause (100 us) and that pause's overshoot
+  // after the SDK's end, and a sleep of milliseconds ends later than a short pause (the
+  // processor has gone deeper idle: 300 us and more was seen here); below this margin the
+  // first poll after the sleep would often find a steady SDK's frame finished, late.
+  static constexpr uint64_t kLeastMarginUs = 400;
 
  private:
   SyncKey key_{};
   std::array<uint64_t, kFrames> times_{};
   size_t count_ = 0;
   size_t next_ = 0;
+  uint32_t finishedInARow_ = 0;  // frames found finished at their first poll
+  void Store(uint64_t us);
 };
 
 }  // namespace engine

@@ -5,8 +5,12 @@
 // - the round trip with the service's live state published beside it and without;
 // - the share of frames the effects engine was given, beside what the hand-over rule
 //   allows (a frame goes to the processing thread only when it arrives while that thread
-//   is idle: with transform time T and camera interval I, one every ceil(T/I) frames);
-// - with the SDK slowed to 10 frames a second, the DMFT's answers at its own rate.
+//   is idle: with transform time T and camera interval I, one every ceil(T/I) frames),
+//   and beside the same share with today's poll (the wait's estimate off: every frame
+//   polled from its start);
+// - with the SDK slowed to 10 frames a second, the DMFT's answers at its own rate;
+// - the SDK's SyncOperation calls per processed frame with the stand-in's blur at 720p and
+//   1080p, 30 frames a second (median; target at most 20), beside today's poll's.
 // The service runs whole: worker, processing thread, transform and the SDK stand-in.
 #include <benchmark/benchmark.h>
 
@@ -16,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -188,15 +193,18 @@ void LiveStateCost(frames::testing::RunningFramePath& service) {
       kBlocks / 2 * kPerBlock, Median(with) / Median(without));
 }
 
-void ProcessedShare(frames::testing::RunningFramePath& service,
-                    koexp_standin::StandinFaults& faults) {
-  struct Point {
-    double fps;
-    uint32_t transformMs;
-  };
-  const Point points[] = {{15, 100}, {30, 5}, {30, 50}, {30, 80}, {60, 25}, {60, 40}, {60, 90}};
-  std::printf("processed frames beside the hand-over rule's ideal (640x480 NV12):\n");
-  for (const Point& point : points) {
+struct SharePoint {
+  double fps;
+  uint32_t transformMs;
+};
+const SharePoint kSharePoints[] = {{15, 100}, {30, 5},  {30, 50}, {30, 80},
+                                   {60, 25},  {60, 40}, {60, 90}};
+
+// Frames given to the engine at each point, against a frame delay of the SDK of T.
+std::vector<double> ProcessedShares(frames::testing::RunningFramePath& service,
+                                    koexp_standin::StandinFaults& faults) {
+  std::vector<double> handedCounts;
+  for (const SharePoint& point : kSharePoints) {
     faults.SetFrameDelayMs(point.transformMs);
     const double intervalMs = 1000.0 / point.fps;
     const int frames = static_cast<int>(point.fps * 4);
@@ -209,17 +217,64 @@ void ProcessedShare(frames::testing::RunningFramePath& service,
       Request(service, 640, 480, static_cast<uint8_t>(40 + i % 50));
       next += std::chrono::microseconds(static_cast<int64_t>(intervalMs * 1000));
     }
-    const double handed = static_cast<double>(service.State().Path.handedOver.load() - before);
-    const double every = std::ceil(point.transformMs / intervalMs);
-    const double ideal = frames / every;
-    std::printf(
-        "  %2.0f fps, T %3u ms (T/I %.2f): %4.0f of %3d frames given to the engine, ideal %4.0f: "
-        "%.0f%%"
-        " (target at least 95%%)\n",
-        point.fps, point.transformMs, point.transformMs / intervalMs, handed, frames, ideal,
-        100.0 * handed / ideal);
+    handedCounts.push_back(static_cast<double>(service.State().Path.handedOver.load() - before));
   }
   faults.SetFrameDelayMs(0);
+  return handedCounts;
+}
+
+void PrintShares(const std::vector<double>& handed, const std::vector<double>& todays) {
+  std::printf(
+      "processed frames beside the hand-over rule's ideal (640x480 NV12), and today's poll's:\n");
+  for (size_t i = 0; i < std::size(kSharePoints) && i < handed.size() && i < todays.size(); ++i) {
+    const SharePoint& point = kSharePoints[i];
+    const double intervalMs = 1000.0 / point.fps;
+    const int frames = static_cast<int>(point.fps * 4);
+    const double ideal = frames / std::ceil(point.transformMs / intervalMs);
+    std::printf(
+        "  %2.0f fps, T %3u ms (T/I %.2f): %4.0f of %3d frames given to the engine, ideal %4.0f: "
+        "%.0f%% (target at least 95%%); today's poll %.0f%%\n",
+        point.fps, point.transformMs, point.transformMs / intervalMs, handed[i], frames, ideal,
+        100.0 * handed[i] / ideal, 100.0 * todays[i] / ideal);
+  }
+}
+
+// The SDK's SyncOperation calls for each processed frame of a stream of `width` x `height`
+// at 30 frames a second with the selection's effects, median. A frame of these sizes takes
+// the SDK well under a frame interval, so the frame handed over at one request has
+// finished by the next: the calls between two requests are that frame's.
+double MedianSyncsPerFrame(frames::testing::RunningFramePath& service,
+                           const koexp_standin::StandinFaults& faults, uint32_t width,
+                           uint32_t height) {
+  constexpr int kFrames = 90;
+  const auto interval = std::chrono::microseconds(33333);
+  std::vector<double> perFrame;
+  uint64_t processed = service.State().Counters.processing.processed.load();
+  uint64_t syncs = faults.Calls("SyncOperation");
+  auto next = Clock::now();
+  for (int i = 0; i < kFrames + 10; ++i, next += interval) {
+    std::this_thread::sleep_until(next);
+    const uint64_t nowProcessed = service.State().Counters.processing.processed.load();
+    const uint64_t nowSyncs = faults.Calls("SyncOperation");
+    // The first frames of the geometry, with no estimate yet, are not the steady state.
+    if (i >= 10 && nowProcessed == processed + 1) {
+      perFrame.push_back(static_cast<double>(nowSyncs - syncs));
+    }
+    processed = nowProcessed;
+    syncs = nowSyncs;
+    Request(service, width, height, static_cast<uint8_t>(40 + i % 50));
+  }
+  return perFrame.empty() ? 0.0 : Median(perFrame);
+}
+
+struct SyncFigures {
+  double at720 = 0, at1080 = 0;
+};
+
+SyncFigures SyncsPerFrame(frames::testing::RunningFramePath& service,
+                          const koexp_standin::StandinFaults& faults) {
+  return {MedianSyncsPerFrame(service, faults, 1280, 720),
+          MedianSyncsPerFrame(service, faults, 1920, 1080)};
 }
 
 void SlowSdk(frames::testing::RunningFramePath& service, koexp_standin::StandinFaults& faults) {
@@ -250,14 +305,35 @@ void SlowSdk(frames::testing::RunningFramePath& service, koexp_standin::StandinF
 
 int main() {
   koexp_standin::StandinFaults faults;
-  frames::testing::RunningFramePath service(0x1);
-  if (!service.Running()) {
-    std::printf("frame_path_bench: the frame path did not come up\n");
-    return 1;
+  std::vector<double> shares, todaysShares;
+  SyncFigures syncs, todaysSyncs;
+  {
+    frames::testing::RunningFramePath service(0x1);
+    if (!service.Running()) {
+      std::printf("frame_path_bench: the frame path did not come up\n");
+      return 1;
+    }
+    RoundTrip(service);
+    LiveStateCost(service);
+    shares = ProcessedShares(service, faults);
+    SlowSdk(service, faults);
+    syncs = SyncsPerFrame(service, faults);
   }
-  RoundTrip(service);
-  LiveStateCost(service);
-  ProcessedShare(service, faults);
-  SlowSdk(service, faults);
+  {
+    engine::TransformSettings todays;
+    todays.sleepOnEstimate = false;
+    frames::testing::RunningFramePath service(0x1, todays);
+    if (!service.Running()) {
+      std::printf("frame_path_bench: the frame path with today's poll did not come up\n");
+      return 1;
+    }
+    todaysShares = ProcessedShares(service, faults);
+    todaysSyncs = SyncsPerFrame(service, faults);
+  }
+  PrintShares(shares, todaysShares);
+  std::printf(
+      "SyncOperation calls per processed frame, blur at 30 fps (median): 1280x720 %.0f, 1920x1080 "
+      "%.0f (target at most 20); today's poll %.0f and %.0f\n",
+      syncs.at720, syncs.at1080, todaysSyncs.at720, todaysSyncs.at1080);
   return 0;
 }

@@ -1,6 +1,6 @@
 // The in-process form of the call log, shared by the library and the tests of this process.
 #include "call_log.h"
-#include "native/named_values.h"
+#include "named_values.h"
 
 namespace koexp_standin {
 namespace {

@@ -1,7 +1,7 @@
 // The in-process form of the injected faults, shared by the library and the tests of this
 // process.
 #include "injected_faults.h"
-#include "native/named_values.h"
+#include "named_values.h"
 
 namespace koexp_standin {
 namespace {

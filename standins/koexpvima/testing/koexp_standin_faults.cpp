@@ -52,6 +52,10 @@ void StandinFaults::ResetGpu() {
   faults.SetValue(names::kGpuResets, faults.Value(names::kGpuResets) + 1);
 }
 
+void StandinFaults::SetQuietRenderers(bool quiet) {
+  ProcessFaults().SetValue(names::kQuietRenderers, quiet ? 1 : 0);
+}
+
 uint32_t StandinFaults::Calls(const std::string& name) const {
   return ProcessCallLog().Value(name);
 }

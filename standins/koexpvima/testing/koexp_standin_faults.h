@@ -10,6 +10,10 @@
 
 namespace koexp_standin {
 
+// The system's name of each context's worker thread, where the stand-in does its frames'
+// work: what a benchmark counts apart as the SDK's own, not its caller's.
+inline constexpr char kWorkerThreadName[] = "koexp_frames";
+
 class StandinFaults {
  public:
   StandinFaults();
@@ -37,6 +41,10 @@ class StandinFaults {
   // A GPU reset: every device and context of every renderer made before it dies, each
   // renderer seeing it on its next call; new ones can be made at once.
   void ResetGpu();
+  // Renderers made from now on (true) are quiet: each keeps every fault as it first read
+  // it and its calls in its process until it is released, when they are added to the
+  // call log; their operations make no system call for the faults and the log.
+  void SetQuietRenderers(bool quiet);
 
   // Calls\<name>: an operation's count or a recorded value (README.md).
   uint32_t Calls(const std::string& name) const;

@@ -176,6 +176,59 @@ TEST_F(KoExpFaults, ACreateRendererFaultAnswersNull) {
   EXPECT_EQ(faults_.Calls("CreateRenderer"), 3u);
 }
 
+// A quiet renderer keeps the faults it read and its calls until it is released; one made
+// before the fault was set, and one made after it ended, are not quiet.
+TEST_F(KoExpFaults, AQuietRendererKeepsItsFaultsAndItsCallsUntilItIsReleased) {
+  faults_.SetQuietRenderers(true);
+  IKoExpVimaInterface* quiet = factory_.CreateRenderer();
+  ASSERT_NE(quiet, nullptr);
+  const uint32_t createdBefore = faults_.Calls("CreateRenderer");
+  KoExpDeviceInfo info{};
+  KoExpDevice device = nullptr;
+  KoExpContext context = nullptr;
+  ASSERT_EQ(quiet->EnumerateDevice(&info, 0), kSuccess);
+  ASSERT_EQ(quiet->CreateDevice(&info, &device), kSuccess);
+  ASSERT_EQ(quiet->CreateContext(device, &context), kSuccess);
+  ASSERT_EQ(quiet->PrepareProcessing(context, "C:\\cache\\quiet"), kSuccess);
+  TestFrame input(kKoExpFormatNv12, 8, 4, 8);
+  TestFrame output(kKoExpFormatNv12, 8, 4, 8);
+  input.FillPattern();
+  ASSERT_EQ(quiet->ProcessingFrame(context, &input.record, &output.record), kSuccess);
+  ASSERT_EQ(SyncUntilDone(*quiet, context), kSuccess);
+
+  // Faults set now reach the renderers that are not quiet only.
+  faults_.SetStatus("SyncOperation", -7);
+  faults_.SetStatus("ProcessingFrame", -1);
+  ASSERT_EQ(quiet->ProcessingFrame(context, &input.record, &output.record), kSuccess);
+  EXPECT_EQ(SyncUntilDone(*quiet, context), kSuccess);
+  EXPECT_EQ(renderer_->SyncOperation(nullptr), -7);
+  EXPECT_EQ(faults_.Calls("ProcessingFrame"), 0u);
+  EXPECT_EQ(faults_.CallText("PrepareProcessing.Folder"), "");
+  EXPECT_EQ(faults_.Calls("SyncOperation"), 1u) << "only the other renderer's call";
+
+  faults_.SetStatus("SyncOperation", 0);
+  faults_.SetStatus("ProcessingFrame", 0);
+  faults_.SetQuietRenderers(false);
+  IKoExpVimaInterface* loud = factory_.CreateRenderer();
+  ASSERT_NE(loud, nullptr);
+  EXPECT_EQ(loud->EnumerateDevice(&info, 0), kSuccess);
+  EXPECT_EQ(faults_.Calls("EnumerateDevice"), 1u);
+  factory_.DestroyRenderer(loud);
+
+  EXPECT_EQ(quiet->DestroyContext(context), kSuccess);
+  factory_.DestroyRenderer(quiet);
+  EXPECT_EQ(faults_.Calls("CreateRenderer"), createdBefore + 1);
+  EXPECT_EQ(faults_.Calls("EnumerateDevice"), 2u);
+  EXPECT_EQ(faults_.Calls("EnumerateDevice.Index"), 0u);
+  EXPECT_EQ(faults_.Calls("ProcessingFrame"), 2u);
+  EXPECT_EQ(faults_.Calls("ProcessingFrame.Submitted"), 2u);
+  EXPECT_EQ(faults_.Calls("ProcessingFrame.Width"), 8u);
+  EXPECT_EQ(faults_.Calls("SyncOperation.Finished"), 2u);
+  EXPECT_GE(faults_.Calls("SyncOperation"), 3u);
+  EXPECT_EQ(faults_.Calls("DestroyContext"), 1u);
+  EXPECT_EQ(faults_.CallText("PrepareProcessing.Folder"), "C:\\cache\\quiet");
+}
+
 TEST_F(KoExpFaults, TheCallLogCountsEachOperationAndRecordsTheLastFrame) {
   TestConfigs configs;
   configs.segmentation.enable = 0;

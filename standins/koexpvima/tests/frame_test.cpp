@@ -1,9 +1,12 @@
 // Frames through the interface: the records ProcessingFrame refuses, the asynchronous
 // sync, the output written inside the picture only, and the settings a frame runs with.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 
+#include "process_threads.h"
 #include "renderer_fixture.h"
 #include "scene_frames.h"
 #include "test_configs.h"
@@ -170,6 +173,32 @@ TEST_F(KoExpFrames, ASyncAnswersZeroOnceTheOutputIsWrittenAndThenHasNothingToFin
     EXPECT_EQ(renderer_->SyncOperation(context), kNothingSubmitted);
   }
   EXPECT_EQ(faults_.Calls("SyncOperation.Finished"), 3u);
+}
+
+// Each context's frames run on a thread of its own that carries the stand-in's name, so
+// that a benchmark can count the SDK's work apart from its caller's; the thread goes with
+// its context.
+TEST_F(KoExpFrames, EachContextsFramesRunOnAThreadOfTheStandinsName) {
+  const int before = ProcessThreadsNamed(kWorkerThreadName);
+  ASSERT_GE(before, 0);
+  const KoExpContext first = NewContext();
+  const KoExpContext second = NewContext();
+  TestFrame input(kKoExpFormatNv12, 8, 4, 8);
+  TestFrame output(kKoExpFormatNv12, 8, 4, 8);
+  input.FillPattern();
+  for (const KoExpContext context : {first, second}) {
+    ASSERT_EQ(renderer_->ProcessingFrame(context, &input.record, &output.record), kSuccess);
+    ASSERT_EQ(SyncUntilDone(*renderer_, context), kSuccess);
+  }
+  EXPECT_EQ(ProcessThreadsNamed(kWorkerThreadName), before + 2);
+  EXPECT_EQ(renderer_->DestroyContext(first), kSuccess);
+  EXPECT_EQ(renderer_->DestroyContext(second), kSuccess);
+  int after = ProcessThreadsNamed(kWorkerThreadName);
+  for (int i = 0; i < 1000 && after > before; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // a joined thread may linger
+    after = ProcessThreadsNamed(kWorkerThreadName);
+  }
+  EXPECT_EQ(after, before);
 }
 
 // Frames of both formats with padded rows, input and output of different strides.

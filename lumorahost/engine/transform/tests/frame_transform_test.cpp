@@ -370,6 +370,22 @@ class AdvancingPause final : public threads::ShortPause {
   std::vector<std::chrono::microseconds> lengths;
 };
 
+// Settings on time that moves only through `pause` and the polls, and an SDK whose frames
+// finish `takesUs` after their submission (read at each poll), each poll taking 10 us.
+TransformSettings TimedSdk(FakeSdk& sdk, AdvancingPause& pause, const uint64_t& takesUs) {
+  TransformSettings settings;
+  settings.clock = FakeClock;
+  settings.microseconds = FakeMicros;
+  settings.pause = &pause;
+  const auto submittedUs = std::make_shared<uint64_t>(0);
+  sdk.onProcessingFrame = [submittedUs] { *submittedUs = fakeMicros.load(); };
+  sdk.syncDone = [submittedUs, &takesUs] {
+    fakeMicros += 10;  // each poll takes a while
+    return fakeMicros.load() >= *submittedUs + takesUs;
+  };
+  return settings;
+}
+
 // The wait for a frame against an SDK that takes a known time: the first frame of a
 // geometry and configuration polls from the start; the next ones sleep for most of what
 // the SDK took and then poll a few times; a slower frame is polled on to its end within
@@ -377,17 +393,9 @@ class AdvancingPause final : public threads::ShortPause {
 // switched off, polls from the start again.
 TEST_F(FrameTransformTest, TheWaitSleepsForTheSdksKnownTimeBeforeItPolls) {
   AdvancingPause pause;
-  TransformSettings settings;
-  settings.clock = FakeClock;
-  settings.microseconds = FakeMicros;
-  settings.pause = &pause;
+  uint64_t takesUs = 8000;
+  TransformSettings settings = TimedSdk(sdk_, pause, takesUs);
   NewTransformer(settings);
-  uint64_t submittedUs = 0, takesUs = 8000;
-  sdk_.onProcessingFrame = [&] { submittedUs = fakeMicros.load(); };
-  sdk_.syncDone = [&] {
-    fakeMicros += 10;  // each poll takes a while
-    return fakeMicros.load() >= submittedUs + takesUs;
-  };
   const Frame vga(640, 480, 640, Flat, FlatChroma);
   const Frame other(320, 240, 320, Flat, FlatChroma);
   struct Polls {
@@ -438,6 +446,60 @@ TEST_F(FrameTransformTest, TheWaitSleepsForTheSdksKnownTimeBeforeItPolls) {
   NewTransformer(settings);
   frame(vga, TransformResult::Processed);
   EXPECT_GT(frame(vga, TransformResult::Processed).calls, 50);
+}
+
+// An SDK that becomes quicker than the estimate's sleep: the first frame found finished at
+// the first poll after its sleep counts that time, and from the second in a row each
+// sleep is a quarter of the one before, until a frame is found running; its time is the
+// estimate from then on. Recorded every time, the sleep's own time would hold the next
+// sleeps near it for many frames, each shortened only by the margin.
+TEST_F(FrameTransformTest, AnSdkQuickerThanItsEstimateIsMeasuredAgain) {
+  AdvancingPause pause;
+  uint64_t takesUs = 8000;
+  NewTransformer(TimedSdk(sdk_, pause, takesUs));
+  const Frame vga(640, 480, 640, Flat, FlatChroma);
+  struct Wait {
+    long calls;
+    uint64_t tookUs, sleptUs;
+  };
+  const auto frame = [&] {
+    sdk_.calls.clear();
+    pause.lengths.clear();
+    const uint64_t before = fakeMicros.load();
+    Bytes output;
+    EXPECT_EQ(Run(vga, output), TransformResult::Processed);
+    uint64_t slept = 0;
+    for (const auto length : pause.lengths) {
+      slept = std::max<uint64_t>(slept, static_cast<uint64_t>(length.count()));
+    }
+    return Wait{Count("SyncOperation"), fakeMicros.load() - before, slept};
+  };
+  for (int i = 0; i < 3; ++i) frame();
+  const Wait steady = frame();
+  ASSERT_LE(steady.calls, 6) << "the estimate of 8 ms is in force";
+
+  takesUs = 1000;
+  const Wait overslept = frame();
+  EXPECT_EQ(overslept.calls, 1) << "finished at the first poll after the sleep";
+  EXPECT_EQ(overslept.sleptUs, steady.sleptUs);
+  const Wait again = frame();
+  EXPECT_EQ(again.calls, 1);
+  EXPECT_LT(again.sleptUs, overslept.sleptUs) << "the first one's time counts";
+  EXPECT_GE(again.sleptUs, overslept.sleptUs - SyncEstimate::kLeastMarginUs);
+  const Wait quarter = frame();
+  EXPECT_EQ(quarter.calls, 1);
+  EXPECT_EQ(quarter.sleptUs, again.sleptUs / 4);
+  const Wait sixteenth = frame();
+  EXPECT_GT(sixteenth.calls, 1) << "found running at its first poll";
+  EXPECT_EQ(sixteenth.sleptUs, again.sleptUs / 16);
+  EXPECT_LT(sixteenth.tookUs, 1000u + 200u);
+  for (int i = 0; i < 3; ++i) {
+    const Wait next = frame();
+    EXPECT_LE(next.calls, 6);
+    EXPECT_GE(next.tookUs, 1000u);
+    EXPECT_LT(next.tookUs, 1000u + 200u) << "the sleep is the SDK's new time";
+    EXPECT_GE(next.sleptUs, 1000u - SyncEstimate::kLeastMarginUs);
+  }
 }
 
 TEST_F(FrameTransformTest, ASlowSyncIsWaitedForWithShortPausesOnly) {

@@ -1,5 +1,5 @@
 // The in-process store of named numbers and texts.
-#include "native/named_values.h"
+#include "named_values.h"
 
 namespace koexp_standin {
 namespace {
@@ -38,6 +38,13 @@ void NamedValues::SetText(std::string_view name, std::string_view text) {
 void NamedValues::Increment(std::string_view name) {
   std::lock_guard lock(mutex_);
   ++Entry(numbers_, name);
+}
+
+void NamedValues::ForEach(const std::function<void(std::string_view, uint32_t)>& number,
+                          const std::function<void(std::string_view, std::string_view)>& text) {
+  std::lock_guard lock(mutex_);
+  for (const auto& [name, value] : numbers_) number(name, value);
+  for (const auto& [name, value] : texts_) text(name, value);
 }
 
 void NamedValues::Clear() {

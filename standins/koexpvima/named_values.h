@@ -1,5 +1,5 @@
 // Numbers and texts by name under one lock: the in-process store of the faults and of the
-// call log.
+// call log, and a quiet renderer's own (quiet_bookkeeping.h).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,9 @@ class NamedValues {
   void SetText(std::string_view name, std::string_view text);
   void Increment(std::string_view name);
   void Clear();
+  // Every number and every text, in the order of their names.
+  void ForEach(const std::function<void(std::string_view, uint32_t)>& number,
+               const std::function<void(std::string_view, std::string_view)>& text);
 
  private:
   std::mutex mutex_;
