@@ -121,9 +121,8 @@ uint64_t SteadyMicroseconds() {
 // sleep, so that a quick SDK is seen at once. A frame already finished at the first poll
 // after the sleep may mean that the SDK has become quicker than the sleep: from the second
 // such frame in a row the sleeps shorten until a frame is found running
-// (SyncEstimate::FoundFinished). The pauses and the
-// sleep wait for no timer tick (ShortPause): a tick would hold a finished frame for up to 15.6 ms
-// on Windows.
+// (SyncEstimate::FoundFinished). The pauses and the sleep wait for no timer tick
+// (ShortPause): a tick would hold a finished frame for up to 15.6 ms on Windows.
 KoExpVimaStatus FrameTransformer::SyncWithin(IKoExpVimaInterface& sdk, KoExpContext context,
                                              const SyncKey& key, uint64_t submittedUs) {
   Memory& memory = *memory_;
