@@ -111,7 +111,7 @@ echo "demo: sc query LumoraSvc says $(state)"
 
 echo
 echo "== lumorahost.exe: dmft-sim streams the camera scene while lumora-ctl changes the selection"
-# name, then lumora-ctl's effect names (see the README's effect bits)
+# name, then lumora-ctl's effect names (see the selection word in docs/lumorahost.md)
 selections=(
   "blur-level-1 blur=1" "blur-level-2 blur=2" "blur-level-3 blur=3" "replacement replacement"
   "framing framing" "beauty beauty=3" "blur-framing-beauty blur=2 framing beauty=3"

@@ -1,5 +1,5 @@
-// The selection word from names and in words, and the README's table of its bits against
-// the one table in code.
+// The selection word from names and in words, and the table of its bits in
+// docs/lumorahost.md against the one table in code.
 #include "effect_words.h"
 
 #include <gtest/gtest.h>
@@ -140,7 +140,7 @@ TEST(EffectWords, TheWordInWords) {
   }
 }
 
-// The cells of a README table row: "| a | b | c |" gives a, b and c, trimmed.
+// The cells of a Markdown table row: "| a | b | c |" gives a, b and c, trimmed.
 std::vector<std::string> Cells(const std::string& row) {
   std::vector<std::string> cells;
   std::string cell;
@@ -168,17 +168,17 @@ uint32_t Bits(const std::string& cell) {
   return bits;
 }
 
-TEST(EffectWords, TheReadmesTableOfSelectionBitsIsTheCodes) {
-  std::ifstream readme(LUMORA_README);
-  ASSERT_TRUE(readme) << LUMORA_README;
-  // (bits, name, how status shows it) for each row of the README and of the code.
+TEST(EffectWords, TheDocumentedTableOfSelectionBitsIsTheCodes) {
+  std::ifstream doc(LUMORA_SELECTION_DOC);
+  ASSERT_TRUE(doc) << LUMORA_SELECTION_DOC;
+  // (bits, name, how status shows it) for each row of the doc's table and of the code.
   using Row = std::tuple<uint32_t, std::string, std::string>;
   std::vector<Row> documented;
   bool inTable = false;
-  for (std::string line; std::getline(readme, line);) {
+  for (std::string line; std::getline(doc, line);) {
     if (line.rfind("| Bits | `lumora-ctl effects` | `lumora-ctl status` |", 0) == 0) {
       inTable = true;
-      std::getline(readme, line);  // the rule under the heading
+      std::getline(doc, line);  // the rule under the heading
       continue;
     }
     if (!inTable) continue;
@@ -195,7 +195,7 @@ TEST(EffectWords, TheReadmesTableOfSelectionBitsIsTheCodes) {
     }
     documented.emplace_back(Bits(cells[0]), cells[1].substr(open + 1, end - open - 1), shown);
   }
-  ASSERT_FALSE(documented.empty()) << "no table of selection bits in the README";
+  ASSERT_FALSE(documented.empty()) << "no table of selection bits in " LUMORA_SELECTION_DOC;
 
   std::vector<Row> coded;
   for (const selection::SelectionEffect& effect : selection::kSelectionEffects) {
