@@ -122,7 +122,10 @@ uint64_t SteadyMicroseconds() {
 // after the sleep may mean that the SDK has become quicker than the sleep: from the second
 // such frame in a row the sleeps shorten until a frame is found running
 // (SyncEstimate::FoundFinished). The pauses and the sleep wait for no timer tick
-// (ShortPause): a tick would hold a finished frame for up to 15.6 ms on Windows.
+// (ShortPause): a tick would hold a finished frame for up to 15.6 ms on Windows. How late
+// the sleep ends is measured, and the next sleeps are that much shorter: a timer that
+// wakes late (Wine's high-resolution timer ends on its server's millisecond) would
+// otherwise hold every frame past the SDK's end, by more than the polls would.
 KoExpVimaStatus FrameTransformer::SyncWithin(IKoExpVimaInterface& sdk, KoExpContext context,
                                              const SyncKey& key, uint64_t submittedUs) {
   Memory& memory = *memory_;
@@ -132,7 +135,13 @@ KoExpVimaStatus FrameTransformer::SyncWithin(IKoExpVimaInterface& sdk, KoExpCont
   const uint64_t sleepUs = settings.sleepOnEstimate ? memory.syncEstimate.SleepUs(key) : 0;
   if (sleepUs != 0) {
     const uint64_t since = settings.microseconds() - submittedUs;
-    if (since < sleepUs) pause.For(std::chrono::microseconds(sleepUs - since));
+    if (since < sleepUs) {
+      const uint64_t askedUs = sleepUs - since;
+      const uint64_t before = settings.microseconds();
+      pause.For(std::chrono::microseconds(askedUs));
+      const uint64_t sleptUs = settings.microseconds() - before;
+      memory.syncEstimate.SleptLate(sleptUs > askedUs ? sleptUs - askedUs : 0);
+    }
   }
   const uint64_t spinUntil = settings.microseconds() + (sleepUs == 0 ? kSyncSpinBudget.count() : 0);
   for (bool firstPoll = true;; firstPoll = false) {

@@ -5,12 +5,21 @@
 
 namespace engine {
 
-uint64_t SyncEstimate::SleepUs(const SyncKey& key) const {
+uint64_t SyncEstimate::SleepUs(const SyncKey& key) {
   if (count_ == 0 || !(key == key_)) return 0;
   const uint64_t shortest = *std::min_element(times_.begin(), times_.begin() + count_);
   const uint64_t margin = std::max(kLeastMarginUs, shortest / 20);
   const uint32_t quarterings = finishedInARow_ > 1 ? finishedInARow_ - 1 : 0;
-  return shortest > margin ? (shortest - margin) >> (2 * quarterings) : 0;
+  const uint64_t planned = shortest > margin ? (shortest - margin) >> (2 * quarterings) : 0;
+  const uint64_t late = *std::max_element(lateUs_.begin(), lateUs_.end());
+  if (planned > late) return planned - late;
+  if (planned != 0) SleptLate(0);
+  return 0;
+}
+
+void SyncEstimate::SleptLate(uint64_t us) {
+  lateUs_[nextLate_] = us;
+  nextLate_ = (nextLate_ + 1) % kFrames;
 }
 
 void SyncEstimate::Record(const SyncKey& key, uint64_t us) {

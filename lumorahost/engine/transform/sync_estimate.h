@@ -23,9 +23,15 @@ class SyncEstimate {
  public:
   // How long a frame of `key` may be left alone after its submission before the first
   // poll: the shortest of the last kFrames that finished, less a margin (a twentieth of
-  // it, at least kLeastMarginUs); 0 (poll from the start) while no frame of `key` has
-  // finished.
-  uint64_t SleepUs(const SyncKey& key) const;
+  // it, at least kLeastMarginUs) and less the timer's lateness (the largest of the last
+  // kFrames sleeps'); 0 (poll from the start) while no frame of `key` has finished. A
+  // frame given no sleep because the timer's lateness is as long as what it would sleep
+  // counts as a sleep that was on time, so that a late spell of the timer ages out and
+  // the sleep is tried again.
+  uint64_t SleepUs(const SyncKey& key);
+  // The sleep before a first poll ended `us` later than it was asked to (a timer that
+  // keeps a coarser time than it is given, a processor slow to come back from idle).
+  void SleptLate(uint64_t us);
   // A frame of `key` finished `us` after its submission. A frame of another key starts
   // the estimate again.
   void Record(const SyncKey& key, uint64_t us);
@@ -52,7 +58,9 @@ class SyncEstimate {
   std::array<uint64_t, kFrames> times_{};
   size_t count_ = 0;
   size_t next_ = 0;
-  uint32_t finishedInARow_ = 0;  // frames found finished at their first poll
+  uint32_t finishedInARow_ = 0;             // frames found finished at their first poll
+  std::array<uint64_t, kFrames> lateUs_{};  // the timer's, whatever the key
+  size_t nextLate_ = 0;
   void Store(uint64_t us);
 };
 

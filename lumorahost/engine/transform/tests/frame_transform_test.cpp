@@ -372,7 +372,7 @@ class AdvancingPause final : public threads::ShortPause {
 
 // Settings on time that moves only through `pause` and the polls, and an SDK whose frames
 // finish `takesUs` after their submission (read at each poll), each poll taking 10 us.
-TransformSettings TimedSdk(FakeSdk& sdk, AdvancingPause& pause, const uint64_t& takesUs) {
+TransformSettings TimedSdk(FakeSdk& sdk, threads::ShortPause& pause, const uint64_t& takesUs) {
   TransformSettings settings;
   settings.clock = FakeClock;
   settings.microseconds = FakeMicros;
@@ -500,6 +500,65 @@ TEST_F(FrameTransformTest, AnSdkQuickerThanItsEstimateIsMeasuredAgain) {
     EXPECT_LT(next.tookUs, 1000u + 200u) << "the sleep is the SDK's new time";
     EXPECT_GE(next.sleptUs, 1000u - SyncEstimate::kLeastMarginUs);
   }
+}
+
+// A pause whose sleeps (anything longer than a poll's pause of 100 us) end `lateUs`
+// after their time, as a timer coarser than it is asked to be.
+class LatePause final : public threads::ShortPause {
+ public:
+  void For(std::chrono::microseconds length) override {
+    lengths.push_back(length);
+    const auto us = static_cast<uint64_t>(length.count());
+    fakeMicros += us + (us > 100 ? lateUs : 0);
+  }
+  std::vector<std::chrono::microseconds> lengths;
+  uint64_t lateUs = 0;
+};
+
+// A timer that wakes late: a sleep that ended later than asked shortens the next sleeps by
+// that much, so that their first poll comes before the SDK's end again (without it the
+// timer holds every frame past the SDK's end); a timer late by more than the sleep itself
+// gives the frames no sleep, and once kFrames of them have passed, a sleep is tried again.
+TEST_F(FrameTransformTest, ATimerThatWakesLateIsAskedForThatMuchLess) {
+  LatePause pause;
+  pause.lateUs = 1500;
+  uint64_t takesUs = 8000;
+  NewTransformer(TimedSdk(sdk_, pause, takesUs));
+  const Frame vga(640, 480, 640, Flat, FlatChroma);
+  struct Wait {
+    long calls;
+    uint64_t tookUs, sleptUs;
+  };
+  const auto frame = [&] {
+    sdk_.calls.clear();
+    pause.lengths.clear();
+    const uint64_t before = fakeMicros.load();
+    Bytes output;
+    EXPECT_EQ(Run(vga, output), TransformResult::Processed);
+    uint64_t slept = 0;
+    for (const auto length : pause.lengths) {
+      slept = std::max<uint64_t>(slept, static_cast<uint64_t>(length.count()));
+    }
+    return Wait{Count("SyncOperation"), fakeMicros.load() - before, slept};
+  };
+  EXPECT_GT(frame().calls, 50) << "a first frame is polled from the start";
+  const Wait overslept = frame();
+  ASSERT_GE(overslept.sleptUs, 8000u - 400u);
+  EXPECT_EQ(overslept.calls, 1) << "the late timer held it past the SDK's end";
+  const Wait shortened = frame();
+  EXPECT_EQ(shortened.sleptUs, overslept.sleptUs - 1500);
+  EXPECT_GT(shortened.calls, 1) << "found running at its first poll";
+  EXPECT_LT(shortened.tookUs, 8000u + 200u);
+
+  pause.lateUs = 20000;
+  EXPECT_EQ(frame().calls, 1);
+  pause.lateUs = 0;
+  for (size_t i = 0; i < SyncEstimate::kFrames; ++i) {
+    EXPECT_GT(frame().calls, 50) << "frame " << i << ": no sleep after one that late";
+  }
+  const Wait retried = frame();
+  EXPECT_GE(retried.sleptUs, 8000u - 400u) << "the late sleep has aged out";
+  EXPECT_LE(retried.calls, 6);
 }
 
 TEST_F(FrameTransformTest, ASlowSyncIsWaitedForWithShortPausesOnly) {
