@@ -119,8 +119,8 @@ uint64_t SteadyMicroseconds() {
 // of them for a frame of a new geometry or configuration) follow each other with a pause
 // of 100 us, after a first millisecond with only a yield between them when there was no
 // sleep, so that a quick SDK is seen at once. A frame already finished at the first poll
-// after the sleep may mean that the SDK has become quicker than the sleep: from the second
-// such frame in a row the sleeps shorten until a frame is found running
+// after the sleep may mean that the SDK has become quicker than the sleep: after each such
+// frame the next sleep is a quarter of the one before, until a frame is found running
 // (SyncEstimate::FoundFinished). The pauses and the sleep wait for no timer tick
 // (ShortPause): a tick would hold a finished frame for up to 15.6 ms on Windows. How late
 // the sleep ends is measured, and the next sleeps are that much shorter: a timer that

@@ -9,8 +9,7 @@ uint64_t SyncEstimate::SleepUs(const SyncKey& key) {
   if (count_ == 0 || !(key == key_)) return 0;
   const uint64_t shortest = *std::min_element(times_.begin(), times_.begin() + count_);
   const uint64_t margin = std::max(kLeastMarginUs, shortest / 20);
-  const uint32_t quarterings = finishedInARow_ > 1 ? finishedInARow_ - 1 : 0;
-  const uint64_t planned = shortest > margin ? (shortest - margin) >> (2 * quarterings) : 0;
+  const uint64_t planned = shortest > margin ? (shortest - margin) >> (2 * finishedInARow_) : 0;
   const uint64_t late = *std::max_element(lateUs_.begin(), lateUs_.end());
   if (planned > late) return planned - late;
   if (planned != 0) SleptLate(0);
@@ -35,7 +34,7 @@ void SyncEstimate::Record(const SyncKey& key, uint64_t us) {
 void SyncEstimate::FoundFinished(const SyncKey& key, uint64_t us) {
   if (!(key == key_) || count_ == 0) return;
   if (finishedInARow_ == 0) Store(us);
-  finishedInARow_ = std::min(finishedInARow_ + 1, kMostQuarterings + 1);
+  finishedInARow_ = std::min(finishedInARow_ + 1, kMostQuarterings);
 }
 
 void SyncEstimate::Store(uint64_t us) {

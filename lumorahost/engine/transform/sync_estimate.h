@@ -39,9 +39,10 @@ class SyncEstimate {
   // its submission: the SDK was quicker than that by a time nobody saw, or the sleep ran
   // late. The first such frame in a row counts `us` as its time (an upper bound of it).
   // Recorded every time, though, a sleep's own time would hold the next sleeps near it
-  // when the SDK has become much quicker, shortened only by the margin a frame: from the
-  // second in a row on, each sleep is a quarter of the one before, until a frame is found
-  // running and its time is measured (Record).
+  // when the SDK has become much quicker, shortened only by the margin a frame: after
+  // each such frame the sleep is a quarter of the one before, until a frame is found
+  // running and its time is measured (Record). (The timer's own lateness no longer
+  // looks like a quicker SDK: SleptLate takes it off the sleeps.)
   void FoundFinished(const SyncKey& key, uint64_t us);
 
   static constexpr size_t kFrames = 8;

@@ -449,9 +449,9 @@ TEST_F(FrameTransformTest, TheWaitSleepsForTheSdksKnownTimeBeforeItPolls) {
 }
 
 // An SDK that becomes quicker than the estimate's sleep: the first frame found finished at
-// the first poll after its sleep counts that time, and from the second in a row each
-// sleep is a quarter of the one before, until a frame is found running; its time is the
-// estimate from then on. Recorded every time, the sleep's own time would hold the next
+// the first poll after its sleep counts that time, and after each such frame the sleep is
+// a quarter of the one before, until a frame is found running; its time is the estimate
+// from then on. Recorded every time, the sleep's own time would hold the next
 // sleeps near it for many frames, each shortened only by the margin.
 TEST_F(FrameTransformTest, AnSdkQuickerThanItsEstimateIsMeasuredAgain) {
   AdvancingPause pause;
@@ -482,16 +482,14 @@ TEST_F(FrameTransformTest, AnSdkQuickerThanItsEstimateIsMeasuredAgain) {
   const Wait overslept = frame();
   EXPECT_EQ(overslept.calls, 1) << "finished at the first poll after the sleep";
   EXPECT_EQ(overslept.sleptUs, steady.sleptUs);
-  const Wait again = frame();
-  EXPECT_EQ(again.calls, 1);
-  EXPECT_LT(again.sleptUs, overslept.sleptUs) << "the first one's time counts";
-  EXPECT_GE(again.sleptUs, overslept.sleptUs - SyncEstimate::kLeastMarginUs);
   const Wait quarter = frame();
   EXPECT_EQ(quarter.calls, 1);
-  EXPECT_EQ(quarter.sleptUs, again.sleptUs / 4);
+  // A quarter of what the overslept frame's time (its own sleep) gives.
+  EXPECT_LE(quarter.sleptUs, overslept.sleptUs / 4);
+  EXPECT_GE(quarter.sleptUs, (overslept.sleptUs - SyncEstimate::kLeastMarginUs) / 4);
   const Wait sixteenth = frame();
   EXPECT_GT(sixteenth.calls, 1) << "found running at its first poll";
-  EXPECT_EQ(sixteenth.sleptUs, again.sleptUs / 16);
+  EXPECT_EQ(sixteenth.sleptUs, quarter.sleptUs / 4);
   EXPECT_LT(sixteenth.tookUs, 1000u + 200u);
   for (int i = 0; i < 3; ++i) {
     const Wait next = frame();
@@ -517,8 +515,9 @@ class LatePause final : public threads::ShortPause {
 
 // A timer that wakes late: a sleep that ended later than asked shortens the next sleeps by
 // that much, so that their first poll comes before the SDK's end again (without it the
-// timer holds every frame past the SDK's end); a timer late by more than the sleep itself
-// gives the frames no sleep, and once kFrames of them have passed, a sleep is tried again.
+// timer holds every frame past the SDK's end, and each such frame quarters the next
+// sleep); a timer late by more than the sleep itself gives the frames no sleep, and once
+// kFrames of them have passed, a sleep is tried again.
 TEST_F(FrameTransformTest, ATimerThatWakesLateIsAskedForThatMuchLess) {
   LatePause pause;
   pause.lateUs = 1500;
@@ -545,10 +544,16 @@ TEST_F(FrameTransformTest, ATimerThatWakesLateIsAskedForThatMuchLess) {
   const Wait overslept = frame();
   ASSERT_GE(overslept.sleptUs, 8000u - 400u);
   EXPECT_EQ(overslept.calls, 1) << "the late timer held it past the SDK's end";
-  const Wait shortened = frame();
-  EXPECT_EQ(shortened.sleptUs, overslept.sleptUs - 1500);
-  EXPECT_GT(shortened.calls, 1) << "found running at its first poll";
-  EXPECT_LT(shortened.tookUs, 8000u + 200u);
+  // The frame after it quarters its sleep (it looked like a quicker SDK) and is measured;
+  // from then on the sleep is the SDK's time less the margin and the timer's lateness.
+  EXPECT_GT(frame().calls, 1) << "found running at its first poll";
+  for (int i = 0; i < 3; ++i) {
+    const Wait shortened = frame();
+    EXPECT_EQ(shortened.sleptUs, overslept.sleptUs - 1500);
+    EXPECT_GT(shortened.calls, 1) << "found running at its first poll";
+    EXPECT_LE(shortened.calls, 6);
+    EXPECT_LT(shortened.tookUs, 8000u + 200u);
+  }
 
   pause.lateUs = 20000;
   EXPECT_EQ(frame().calls, 1);
