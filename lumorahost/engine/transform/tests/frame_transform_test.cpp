@@ -83,6 +83,14 @@ class FrameTransformTest : public ::testing::Test {
   long Count(const std::string& call) {
     return std::count(sdk_.calls.begin(), sdk_.calls.end(), call);
   }
+  // A frame of 640x480 processed on the fake microsecond clock, with `pauses` the pause
+  // seam's record: its SyncOperation calls, the time it took and its longest pause (the
+  // sleep before the first poll, when there was one).
+  struct TimedWait {
+    long calls;
+    uint64_t tookUs, sleptUs;
+  };
+  TimedWait RunTimed(std::vector<std::chrono::microseconds>& pauses);
 
   // A new transformer of the SDK objects and dumps here with `settings`, as a new host has.
   void NewTransformer(const TransformSettings& settings) {
@@ -370,6 +378,21 @@ class AdvancingPause final : public threads::ShortPause {
   std::vector<std::chrono::microseconds> lengths;
 };
 
+FrameTransformTest::TimedWait FrameTransformTest::RunTimed(
+    std::vector<std::chrono::microseconds>& pauses) {
+  const Frame vga(640, 480, 640, Flat, FlatChroma);
+  sdk_.calls.clear();
+  pauses.clear();
+  const uint64_t before = fakeMicros.load();
+  Bytes output;
+  EXPECT_EQ(Run(vga, output), TransformResult::Processed);
+  uint64_t slept = 0;
+  for (const auto length : pauses) {
+    slept = std::max<uint64_t>(slept, static_cast<uint64_t>(length.count()));
+  }
+  return TimedWait{Count("SyncOperation"), fakeMicros.load() - before, slept};
+}
+
 // Settings on time that moves only through `pause` and the polls, and an SDK whose frames
 // finish `takesUs` after their submission (read at each poll), each poll taking 10 us.
 TransformSettings TimedSdk(FakeSdk& sdk, threads::ShortPause& pause, const uint64_t& takesUs) {
@@ -457,23 +480,8 @@ TEST_F(FrameTransformTest, AnSdkQuickerThanItsEstimateIsMeasuredAgain) {
   AdvancingPause pause;
   uint64_t takesUs = 8000;
   NewTransformer(TimedSdk(sdk_, pause, takesUs));
-  const Frame vga(640, 480, 640, Flat, FlatChroma);
-  struct Wait {
-    long calls;
-    uint64_t tookUs, sleptUs;
-  };
-  const auto frame = [&] {
-    sdk_.calls.clear();
-    pause.lengths.clear();
-    const uint64_t before = fakeMicros.load();
-    Bytes output;
-    EXPECT_EQ(Run(vga, output), TransformResult::Processed);
-    uint64_t slept = 0;
-    for (const auto length : pause.lengths) {
-      slept = std::max<uint64_t>(slept, static_cast<uint64_t>(length.count()));
-    }
-    return Wait{Count("SyncOperation"), fakeMicros.load() - before, slept};
-  };
+  using Wait = TimedWait;
+  const auto frame = [&] { return RunTimed(pause.lengths); };
   for (int i = 0; i < 3; ++i) frame();
   const Wait steady = frame();
   ASSERT_LE(steady.calls, 6) << "the estimate of 8 ms is in force";
@@ -523,23 +531,8 @@ TEST_F(FrameTransformTest, ATimerThatWakesLateIsAskedForThatMuchLess) {
   pause.lateUs = 1500;
   uint64_t takesUs = 8000;
   NewTransformer(TimedSdk(sdk_, pause, takesUs));
-  const Frame vga(640, 480, 640, Flat, FlatChroma);
-  struct Wait {
-    long calls;
-    uint64_t tookUs, sleptUs;
-  };
-  const auto frame = [&] {
-    sdk_.calls.clear();
-    pause.lengths.clear();
-    const uint64_t before = fakeMicros.load();
-    Bytes output;
-    EXPECT_EQ(Run(vga, output), TransformResult::Processed);
-    uint64_t slept = 0;
-    for (const auto length : pause.lengths) {
-      slept = std::max<uint64_t>(slept, static_cast<uint64_t>(length.count()));
-    }
-    return Wait{Count("SyncOperation"), fakeMicros.load() - before, slept};
-  };
+  using Wait = TimedWait;
+  const auto frame = [&] { return RunTimed(pause.lengths); };
   EXPECT_GT(frame().calls, 50) << "a first frame is polled from the start";
   const Wait overslept = frame();
   ASSERT_GE(overslept.sleptUs, 8000u - 400u);
