@@ -8,6 +8,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 [ $# -eq 2 ] || { echo "usage: gearbox_kit_test.sh KIT VERSION" >&2; exit 2; }
 kit=$1 version=$2
+# shellcheck source=packaging/signing.sh
+. "$root/packaging/signing.sh"
+# The certificate the kit was signed with: the maker's when one is named, else the test one
+# make_gearbox_kit.sh made beside the kit.
+signing_prepare "$(dirname "$kit")/signing" || exit 1
 failures=0
 check() {  # check WHAT COMMAND...: PASS or FAIL with WHAT
   local what=$1
@@ -19,8 +24,7 @@ expected_files="README.md gearbox.def gearbox.dll gearbox.h gearbox.lib pnp_conf
 check "the kit holds exactly $expected_files" \
   test "$(cd "$kit" && ls | tr '\n' ' ')" = "$expected_files "
 
-signed() { osslsigncode verify -CAfile "$(dirname "$kit")/signing/test-signing.crt" -in "$1" >/dev/null 2>&1; }
-check "gearbox.dll is signed" signed "$kit/gearbox.dll"
+check "gearbox.dll is signed" verify_file "$kit/gearbox.dll"
 
 declared=$(sed -n 's/^GEARBOX_API int32_t \([A-Za-z0-9]*\)(.*/\1/p' "$root/gearbox/include/gearbox.h" |
   sort -u | tr '\n' ' ')

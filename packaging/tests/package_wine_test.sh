@@ -60,7 +60,8 @@ every_file_signed() {
 check "every signature of $(basename "$first")" every_file_signed "$first"
 check "every signature of $(basename "$second")" every_file_signed "$second"
 cp "$bin/lumorahost.exe" "$work/unsigned.exe"
-check "an unsigned program is told apart" bash -c "! osslsigncode verify -CAfile '$SIGNING_CERT' -in '$work/unsigned.exe' >/dev/null 2>&1"
+unsigned_fails() { ! verify_file "$1"; }
+check "an unsigned program is told apart" unsigned_fails "$work/unsigned.exe"
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 boot_again() {

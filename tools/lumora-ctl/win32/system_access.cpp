@@ -49,14 +49,15 @@ std::string ServiceState() {
       ::OpenServiceW(manager.get(), L"LumoraSvc", SERVICE_QUERY_STATUS));
   if (!service) {
     const DWORD error = ::GetLastError();
-    if (error == ERROR_SERVICE_DOES_NOT_EXIST) return "LumoraSvc is not installed";
+    if (error == ERROR_SERVICE_DOES_NOT_EXIST)
+      return std::string(kServiceName) + " is not installed";
     return ServiceStateFailure(ServiceStep::OpenService, Described(error));
   }
   SERVICE_STATUS status{};
   if (!::QueryServiceStatus(service.get(), &status)) {
     return ServiceStateFailure(ServiceStep::QueryStatus, Described(::GetLastError()));
   }
-  return std::string("LumoraSvc is ") + StateWord(status.dwCurrentState);
+  return std::string(kServiceName) + " is " + StateWord(status.dwCurrentState);
 }
 
 LiveStateRead ReadLiveState() {
