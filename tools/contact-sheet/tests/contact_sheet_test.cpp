@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <opencv2/imgcodecs.hpp>
 
@@ -168,6 +170,28 @@ TEST_F(ContactSheetTest, EachFileThatCannotBeUsedIsNamedWithTheReason) {
   }
   EXPECT_TRUE(std::filesystem::is_directory(subfolder)) << "a folder in the sheet's place stays";
   EXPECT_TRUE(std::filesystem::is_symlink(full)) << "only a regular file is removed";
+}
+
+// A sheet whose write stops part of the way (the process may write no file past 64 bytes)
+// is named with the C library's reason, and what was written of it is removed.
+TEST_F(ContactSheetTest, ASheetWrittenPartOfTheWayIsRemoved) {
+  const std::string in = Write("in.png", Pattern(kTile, 16, 1));
+  const std::string out = Write("out.png", Pattern(kTile, 16, 2));
+  const std::string sheet = (folder_ / "sheet.png").string();
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 64;
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string error;
+  const bool written = WriteSheet({{"only", in, out}}, kTile, sheet, error);
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error, "cannot write " + sheet + ": error " + std::to_string(EFBIG) + " (" +
+                       std::strerror(EFBIG) + ")");
+  EXPECT_FALSE(std::filesystem::exists(sheet)) << "the part written is left";
 }
 
 TEST(SheetCommandLine, RowsWidthAndHelp) {
