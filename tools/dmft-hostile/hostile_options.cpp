@@ -32,11 +32,9 @@ bool ReadNumber(const std::string& text, uint32_t& value) {
 
 HostileOptions ParseHostileOptions(const std::vector<std::string>& args) {
   HostileOptions options;
-  for (const std::string& arg : args) {
-    if (tool_text::IsHelpSwitch(arg)) {
-      options.kind = HostileOptions::Kind::Help;
-      return options;
-    }
+  if (tool_text::AnyHelpSwitch(args)) {
+    options.kind = HostileOptions::Kind::Help;
+    return options;
   }
   for (size_t i = 0; i < args.size(); i += 2) {
     const std::string& given = args[i];

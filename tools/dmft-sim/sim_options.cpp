@@ -61,9 +61,7 @@ std::optional<SimOptions> ParseOptions(const std::vector<std::string>& arguments
                                        std::string& error) {
   SimOptions options;
   uint32_t stride = 0;
-  // A help switch anywhere asks for the usage, whatever else is given.
-  for (const std::string& argument : arguments) {
-    if (!tool_text::IsHelpSwitch(argument)) continue;
+  if (tool_text::AnyHelpSwitch(arguments)) {
     options.help = true;
     return options;
   }

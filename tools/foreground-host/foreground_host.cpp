@@ -109,11 +109,9 @@ int Run() {
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(Narrow(argv[i]));
-  for (const std::string& argument : arguments) {
-    if (tool_text::IsHelpSwitch(argument)) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
+  if (tool_text::AnyHelpSwitch(arguments)) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
   if (!arguments.empty()) {
     std::fprintf(stderr, "lumora-foreground: unknown argument %s\n%s", arguments.front().c_str(),

@@ -33,11 +33,9 @@ bool ReadNumber(const std::string& text, uint64_t& value) {
 
 SoakOptions ParseSoakOptions(const std::vector<std::string>& args) {
   SoakOptions options;
-  for (const std::string& arg : args) {
-    if (tool_text::IsHelpSwitch(arg)) {
-      options.kind = SoakOptions::Kind::Help;
-      return options;
-    }
+  if (tool_text::AnyHelpSwitch(args)) {
+    options.kind = SoakOptions::Kind::Help;
+    return options;
   }
   for (size_t i = 0; i < args.size(); i += 2) {
     const std::string& given = args[i];

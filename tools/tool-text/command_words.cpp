@@ -1,6 +1,8 @@
 // Help switches and words in any letter case.
 #include "command_words.h"
 
+#include <algorithm>
+
 namespace tool_text {
 
 std::string Lowered(std::string_view text) {
@@ -17,6 +19,11 @@ bool SameWord(std::string_view argument, std::string_view word) {
 
 bool IsHelpSwitch(std::string_view argument) {
   return SameWord(argument, "--help") || SameWord(argument, "-h") || argument == "/?";
+}
+
+bool AnyHelpSwitch(const std::vector<std::string>& arguments) {
+  return std::any_of(arguments.begin(), arguments.end(),
+                     [](const std::string& argument) { return IsHelpSwitch(argument); });
 }
 
 }  // namespace tool_text

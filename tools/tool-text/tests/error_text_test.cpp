@@ -59,6 +59,9 @@ TEST(CommandWords, HelpSwitchesAndWordsInAnyLetterCase) {
     SCOPED_TRACE(c.argument);
     EXPECT_EQ(IsHelpSwitch(c.argument), c.help);
   }
+  EXPECT_TRUE(AnyHelpSwitch({"--phase", "640x480", "/?"}));
+  EXPECT_FALSE(AnyHelpSwitch({"--phase", "-help"}));
+  EXPECT_FALSE(AnyHelpSwitch({}));
   EXPECT_EQ(Lowered("--Phase NV12 x"), "--phase nv12 x");
   EXPECT_TRUE(SameWord("--PHASE", "--phase"));
   EXPECT_TRUE(SameWord("Blur", "blur"));
