@@ -34,11 +34,7 @@ std::string SystemText(uint32_t code) {
 std::string SystemError(uint32_t code) { return DescribedError(code, SystemText(code)); }
 
 std::string SystemHresult(uint32_t hresult) {
-  std::string text = SystemText(hresult);
-  if (text.empty() && HRESULT_FACILITY(hresult) == FACILITY_WIN32) {
-    text = SystemText(HRESULT_CODE(hresult));
-  }
-  return DescribedHresult(hresult, text);
+  return DescribedHresult(hresult, SystemText(hresult));
 }
 
 }  // namespace tool_text::win32

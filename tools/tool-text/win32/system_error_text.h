@@ -14,8 +14,8 @@ std::string SystemText(uint32_t code);
 // "error 5 (Access is denied.)", or "error 5" when the system has no text for it.
 std::string SystemError(uint32_t code);
 
-// An HRESULT: "error 0x80070005 (Access is denied.)", the text of a Win32 code wrapped in
-// it when the system has none for the HRESULT itself; "error 0x88982F50" without.
+// An HRESULT: "error 0x80070005 (Access is denied.)" with the system's text (the system
+// gives a Win32 code wrapped in an HRESULT that code's text); "error 0x88982F50" without.
 std::string SystemHresult(uint32_t hresult);
 
 }  // namespace tool_text::win32
